@@ -9,7 +9,7 @@ class Ref;
 
 // One pool for the engine thread, drained at the end of every frame.
 class AutoreleasePool {
-public:
+  public:
     static AutoreleasePool& instance();
 
     void add(Ref* object);
@@ -19,7 +19,7 @@ public:
     [[nodiscard]] std::size_t size() const { return objects_.size(); }
     [[nodiscard]] bool contains(const Ref* object) const;
 
-private:
+  private:
     std::vector<Ref*> objects_;
 };
 

@@ -10,7 +10,7 @@ enum class LogLevel { Debug = 0, Info = 1, Warn = 2, Error = 3, Off = 4 };
 // The engine's log. Every line carries a tag ("main", "NativeInterface", "engine", ...).
 // The sink is replaceable so tests can read what was written.
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, std::string_view tag, std::string_view message)>;
 
     static void setLevel(LogLevel level);
@@ -26,7 +26,7 @@ public:
     // "debug", "info", "warn", "error", "off"; false on anything else.
     [[nodiscard]] static bool parseLevel(std::string_view name, LogLevel& level);
 
-private:
+  private:
     static inline LogLevel currentLevel = LogLevel::Info;
 };
 

@@ -7,7 +7,7 @@ namespace engine {
 // Intrusive reference count. create() functions hand out autoreleased objects: the pool
 // drops its reference at the end of the frame, so whoever wants to keep one retains it.
 class Ref {
-public:
+  public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
@@ -20,16 +20,15 @@ public:
     // Objects alive right now, for leak checks after scene changes.
     [[nodiscard]] static std::size_t liveCount();
 
-protected:
+  protected:
     Ref();
 
-private:
+  private:
     int referenceCount_ = 1;
 };
 
 // Allocates, runs init (any bool-returning member taking args) and autoreleases; null on failure.
-template <class T, class... Args>
-T* createAutoreleased(bool (T::*init)(Args...), Args... args) {
+template <class T, class... Args> T* createAutoreleased(bool (T::*init)(Args...), Args... args) {
     auto* object = new T();
     if (!(object->*init)(args...)) {
         delete object;

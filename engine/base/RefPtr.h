@@ -5,9 +5,8 @@
 namespace engine {
 
 // Strong reference to a Ref-derived object: retains on take, releases on drop.
-template <class T>
-class RefPtr {
-public:
+template <class T> class RefPtr {
+  public:
     RefPtr() = default;
     RefPtr(T* object) : object_(object) { // NOLINT: implicit from a raw pointer is the point
         if (object_) {
@@ -35,7 +34,7 @@ public:
     explicit operator bool() const { return object_ != nullptr; }
     bool operator==(const RefPtr& other) const = default;
 
-private:
+  private:
     T* object_ = nullptr;
 };
 

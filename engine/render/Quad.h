@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "engine/math/Color.h"
+
+#include <cstdint>
 
 namespace engine {
 

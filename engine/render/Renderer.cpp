@@ -24,6 +24,12 @@ void Renderer::endFrame() {
     lastStats_ = stats_;
 }
 
+bool Renderer::readPixels(std::vector<std::uint8_t>&, int& width, int& height) {
+    width = 0;
+    height = 0;
+    return false;
+}
+
 void Renderer::flush() {
     if (pending_.empty()) {
         return;

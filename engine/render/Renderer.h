@@ -1,10 +1,11 @@
 #pragma once
 
-#include <cstddef>
-#include <vector>
-
 #include "engine/math/Color.h"
 #include "engine/render/Quad.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -18,7 +19,7 @@ struct RenderStats {
 // The seam between the scene graph and a backend. The scene graph submits quads in draw
 // order; consecutive quads of one texture and blend mode become one drawBatch call.
 class Renderer {
-public:
+  public:
     Renderer() = default;
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -32,13 +33,17 @@ public:
 
     [[nodiscard]] const RenderStats& lastFrameStats() const { return lastStats_; }
 
-protected:
+    // The pixels of the frame just drawn (RGBA8, rows top to bottom), read between endFrame and
+    // the next beginFrame. False from backends that keep no pixels (the null renderer).
+    [[nodiscard]] virtual bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);
+
+  protected:
     virtual void beginTarget(float windowWidth, float windowHeight, Color4B clearColor) = 0;
     virtual void drawBatch(const Texture* texture, BlendMode blend, const Quad* quads,
                            std::size_t count) = 0;
     virtual void endTarget() = 0;
 
-private:
+  private:
     void flush();
 
     std::vector<Quad> pending_;
@@ -50,7 +55,7 @@ private:
 
 // Counts draws and draws nothing: logic tests, benchmarks and headless frames.
 class NullRenderer final : public Renderer {
-protected:
+  protected:
     void beginTarget(float, float, Color4B) override {}
     void drawBatch(const Texture*, BlendMode, const Quad*, std::size_t) override {}
     void endTarget() override {}

@@ -1,0 +1,105 @@
+#include "Classes/platform/HostCalls.h"
+
+#include "engine/actions/CallFunction.h"
+#include "engine/actions/Delay.h"
+#include "engine/actions/Sequence.h"
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
+#include "engine/base/Value.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/MainThreadQueue.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+
+using engine::Director;
+
+namespace hostcalls {
+
+namespace {
+
+constexpr const char* logTag = "NativeInterface";
+// One frame: the listeners see the result after the frame that received it.
+constexpr float permissionDelay = 0.016666668f;
+constexpr float tweetRewardDelay = 0.1f;
+
+// The host calls in on its own threads; the scene graph and the dispatcher are the engine
+// thread's alone, so anything touching them waits for the next frame's queued functions.
+void onEngineThread(std::function<void()> work) {
+    engine::MainThreadQueue& queue = engine::MainThreadQueue::instance();
+    if (queue.isEngineThread()) {
+        work();
+    } else {
+        queue.post(std::move(work));
+    }
+}
+
+// Runs `then` after `delay` seconds on the running scene; nothing when no scene runs.
+void afterDelayOnRunningScene(float delay, std::function<void()> then) {
+    onEngineThread([delay, then = std::move(then)] {
+        engine::Scene* scene = Director::instance().runningScene();
+        if (scene == nullptr) {
+            return;
+        }
+        scene->runAction(engine::Sequence::create(
+            {engine::Delay::create(delay), engine::CallFunction::create(then)}));
+    });
+}
+
+void dispatchWithoutData(const std::string& eventName) {
+    Director::instance().eventDispatcher().dispatchCustomEvent(eventName);
+}
+
+} // namespace
+
+// The window size is fixed at start-up, so it is read directly on whatever thread asks.
+float windowSizeX() {
+    LOG_DEBUG(logTag, "windowSizeX");
+    const float width = Director::instance().windowSize().width;
+    LOG_DEBUG(logTag, "windowSizeX %f", width);
+    engine::Trace::hostCall("windowSizeX", {}, width);
+    return width;
+}
+
+float windowSizeY() {
+    LOG_DEBUG(logTag, "windowSizeY");
+    const float height = Director::instance().windowSize().height;
+    LOG_DEBUG(logTag, "windowSizeY %f", height);
+    engine::Trace::hostCall("windowSizeY", {}, height);
+    return height;
+}
+
+void requestPermissionsResultExternalStorage(bool granted) {
+    engine::Trace::hostCall("requestPermissionsResultExternalStorage", {granted});
+    afterDelayOnRunningScene(permissionDelay, [granted] {
+        // Listeners read the value during the dispatch only; our reference ends with it.
+        engine::Value* result = engine::Value::create(granted);
+        result->retain();
+        Director::instance().eventDispatcher().dispatchCustomEvent(
+            "PermissionsResultExternalStorage", result);
+        result->release();
+    });
+}
+
+void hintNormCompleted(bool achieved) {
+    engine::Trace::hostCall("hintNormCompleted", {achieved});
+    if (!achieved) {
+        LOG_DEBUG(logTag, "ヒントを得るためのノルマをこなしていない");
+        return;
+    }
+    LOG_DEBUG(logTag, "ヒントを得るためのノルマ達成");
+    onEngineThread([] { dispatchWithoutData("ShareDeHint"); });
+}
+
+void tweetCompleted(bool completed) {
+    engine::Trace::hostCall("tweetCompleted", {completed});
+    if (!completed) {
+        LOG_DEBUG(logTag, "ツイートのノルマをこなしていない");
+        return;
+    }
+    LOG_DEBUG(logTag, "ツイート完了");
+    afterDelayOnRunningScene(tweetRewardDelay, [] { dispatchWithoutData("XXXXX"); });
+}
+
+} // namespace hostcalls

@@ -1,0 +1,3 @@
+#pragma once
+
+enum GameMode : int { GameModeNormal = 0, GameModePremium = 1 };

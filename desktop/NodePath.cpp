@@ -1,0 +1,48 @@
+#include "desktop/NodePath.h"
+
+#include <vector>
+
+#include "desktop/Script.h"
+#include "engine/scene/Node.h"
+
+namespace desktop {
+
+engine::Node* NodePath::resolve(engine::Node& root, std::string_view path, std::string& error) {
+    std::vector<Script::PathSegment> segments;
+    if (!Script::parsePath(path, segments)) {
+        error = "'" + std::string(path) + "' is not a node path";
+        return nullptr;
+    }
+    engine::Node* node = &root;
+    std::string walked;
+    for (const Script::PathSegment& segment : segments) {
+        const std::vector<engine::Node*>& children = node->children();
+        engine::Node* next = nullptr;
+        if (segment.byIndex) {
+            if (static_cast<std::size_t>(segment.value) < children.size()) {
+                next = children[static_cast<std::size_t>(segment.value)];
+            }
+        } else {
+            for (engine::Node* child : children) {
+                if (child->getTag() == segment.value) {
+                    next = child;
+                    break;
+                }
+            }
+        }
+        const std::string name =
+            segment.byIndex ? "#" + std::to_string(segment.value) : std::to_string(segment.value);
+        if (!next) {
+            error = "no node at '" + std::string(path) + "': " +
+                    (walked.empty() ? std::string("the running scene") : "'" + walked + "'") +
+                    " (" + node->className() + ", " + std::to_string(children.size()) +
+                    " children) has no child " + name;
+            return nullptr;
+        }
+        walked += (walked.empty() ? "" : "/") + name;
+        node = next;
+    }
+    return node;
+}
+
+} // namespace desktop

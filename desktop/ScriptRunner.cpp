@@ -1,0 +1,191 @@
+#include "desktop/ScriptRunner.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "desktop/FrameLoop.h"
+#include "desktop/NodeDump.h"
+#include "desktop/NodePath.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Director.h"
+#include "engine/scene/Scene.h"
+
+#ifdef CLOUDSTEPPER_HAS_HOSTCALLS
+#include "Classes/platform/HostCalls.h"
+#endif
+
+namespace desktop {
+
+namespace {
+
+using Kind = ScriptCommand::Kind;
+
+// Calls the host-to-core entry point on a thread of its own, as a phone's UI thread would,
+// and waits for it to return.
+void callHost(const ScriptCommand& command) {
+#ifdef CLOUDSTEPPER_HAS_HOSTCALLS
+    const std::string& name = command.text;
+    const bool flag = !command.hostArgs.empty() && command.hostArgs[0];
+    std::thread caller([&name, flag] {
+        if (name == "windowSizeX") {
+            (void)hostcalls::windowSizeX();
+        } else if (name == "windowSizeY") {
+            (void)hostcalls::windowSizeY();
+        } else if (name == "requestPermissionsResultExternalStorage") {
+            hostcalls::requestPermissionsResultExternalStorage(flag);
+        } else if (name == "hintNormCompleted") {
+            hostcalls::hintNormCompleted(flag);
+        } else if (name == "tweetCompleted") {
+            hostcalls::tweetCompleted(flag);
+        }
+    });
+    caller.join();
+#else
+    LOG_WARN("main", "host %s: this build has no game host calls", command.text.c_str());
+#endif
+}
+
+} // namespace
+
+int ScriptRunner::run(const ParsedScript& script) {
+    for (const ScriptCommand& command : script.commands) {
+        std::string error;
+        bool quit = false;
+        if (!execute(command, error, quit)) {
+            std::fprintf(stderr, "%s\n", ScriptError{command.line, error}.describe().c_str());
+            return 1;
+        }
+        if (quit) {
+            return 0;
+        }
+    }
+    if (script.error) {
+        std::fprintf(stderr, "%s\n", script.error->describe().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+bool ScriptRunner::execute(const ScriptCommand& command, std::string& error, bool& quit) {
+    engine::Director& director = engine::Director::instance();
+    switch (command.kind) {
+    case Kind::Frames:
+        quit = !stepFrames(command.count);
+        return true;
+    case Kind::Tap: {
+        const int finger = nextTapFinger_++;
+        director.queueTouch(engine::TouchPhase::Began, finger, {command.x, command.y});
+        pendingUps_.push_back({finger, command.x, command.y});
+        return true;
+    }
+    case Kind::Down:
+        director.queueTouch(engine::TouchPhase::Began, command.finger, {command.x, command.y});
+        return true;
+    case Kind::Move:
+        director.queueTouch(engine::TouchPhase::Moved, command.finger, {command.x, command.y});
+        return true;
+    case Kind::Up:
+        director.queueTouch(engine::TouchPhase::Ended, command.finger, {command.x, command.y});
+        return true;
+    case Kind::TapNode: {
+        engine::Scene* scene = director.runningScene();
+        if (!scene) {
+            error = "expected a running scene for tap-node " + command.text;
+            return false;
+        }
+        std::string reason;
+        engine::Node* node = NodePath::resolve(*scene, command.text, reason);
+        if (!node) {
+            error = "expected a node at tap-node path '" + command.text + "': " + reason;
+            return false;
+        }
+        // The box is in the parent's space; the parent's transform takes it to the window.
+        const engine::Rect box = node->boundingBox();
+        const engine::Node* parent = node->getParent();
+        const engine::Rect world = parent ? parent->nodeToWorldTransform().apply(box) : box;
+        const int finger = nextTapFinger_++;
+        const engine::Vec2 centre{world.midX(), world.midY()};
+        director.queueTouch(engine::TouchPhase::Began, finger, centre);
+        pendingUps_.push_back({finger, centre.x, centre.y});
+        return true;
+    }
+    case Kind::Background:
+        if (setup_.application) {
+            setup_.application->enterBackground();
+        }
+        return true;
+    case Kind::Foreground:
+        if (setup_.application) {
+            setup_.application->enterForeground();
+        }
+        return true;
+    case Kind::Host:
+        callHost(command);
+        return true;
+    case Kind::Capture:
+        // A failed capture is traced as such; the run goes on, as the game's would.
+        (void)setup_.loop->capture(dataPath(command.text));
+        return true;
+    case Kind::Dump: {
+        const std::string path = dataPath(command.text);
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+        engine::Scene* scene = director.runningScene();
+        if (!scene) {
+            error = "expected a running scene to dump into " + command.text;
+            return false;
+        }
+        if (!NodeDump::writeFile(*scene, path)) {
+            error = "expected a writable dump file, could not write " + path;
+            return false;
+        }
+        return true;
+    }
+    case Kind::Quit:
+        quit = true;
+        return true;
+    case Kind::Seed:
+        // Applied before launch: the parser only accepts seeds ahead of the first frame.
+        return true;
+    case Kind::Build:
+        if (command.text != setup_.buildId && !warnedBuild_) {
+            warnedBuild_ = true;
+            LOG_WARN("main", "script line %d: written by build %s, this is build %s",
+                     command.line, command.text.c_str(), setup_.buildId.c_str());
+        }
+        return true;
+    }
+    return true;
+}
+
+bool ScriptRunner::stepFrames(std::uint64_t count) {
+    engine::Director& director = engine::Director::instance();
+    for (std::uint64_t i = 0; i < count; ++i) {
+        // In the background the frame loop is stopped and time does not pass.
+        if (!director.isAnimating()) {
+            return true;
+        }
+        std::vector<PendingUp> ups;
+        ups.swap(pendingUps_);
+        if (!setup_.loop->stepFrame()) {
+            return false;
+        }
+        // The touch-up of a tap goes out in the frame after its touch-down.
+        for (const PendingUp& up : ups) {
+            director.queueTouch(engine::TouchPhase::Ended, up.finger, {up.x, up.y});
+        }
+    }
+    return true;
+}
+
+std::string ScriptRunner::dataPath(const std::string& file) const {
+    if (!file.empty() && file.front() == '/') {
+        return file;
+    }
+    return setup_.dataDir + file;
+}
+
+} // namespace desktop

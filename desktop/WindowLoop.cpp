@@ -1,0 +1,469 @@
+#include "desktop/WindowLoop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "engine/backends/sdl/SdlRenderer.h"
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Director.h"
+#include "engine/render/PngWriter.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/scene/StatsOverlay.h"
+
+namespace desktop {
+
+namespace {
+
+constexpr double stepSeconds = 1.0 / 60.0;
+// A longer gap (a debugger stop, a dragged window) is one step, not a burst of catch-up.
+constexpr double longGapSeconds = 0.2;
+constexpr int maxStepsPerDraw = 4;
+constexpr int mouseFinger = 0;
+constexpr int leftKeyFinger = 900001;
+constexpr int rightKeyFinger = 900002;
+
+engine::KeyCode keyCodeOf(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return engine::KeyCode::Back;
+    case SDLK_LEFT:
+        return engine::KeyCode::Left;
+    case SDLK_RIGHT:
+        return engine::KeyCode::Right;
+    case SDLK_UP:
+        return engine::KeyCode::Up;
+    case SDLK_DOWN:
+        return engine::KeyCode::Down;
+    case SDLK_SPACE:
+        return engine::KeyCode::Space;
+    case SDLK_RETURN:
+        return engine::KeyCode::Enter;
+    default:
+        return engine::KeyCode::Unknown;
+    }
+}
+
+// The largest rectangle of the device's aspect centred in an area.
+engine::Rect letterbox(float areaWidth, float areaHeight, int deviceWidth, int deviceHeight) {
+    const float scale = std::min(areaWidth / static_cast<float>(deviceWidth),
+                                 areaHeight / static_cast<float>(deviceHeight));
+    const float width = std::max(1.0f, std::floor(static_cast<float>(deviceWidth) * scale));
+    const float height = std::max(1.0f, std::floor(static_cast<float>(deviceHeight) * scale));
+    return {std::floor((areaWidth - width) / 2), std::floor((areaHeight - height) / 2), width,
+            height};
+}
+
+} // namespace
+
+WindowLoop::WindowLoop(Setup setup) : setup_(std::move(setup)) {}
+
+WindowLoop::~WindowLoop() {
+    if (statsOverlay_) {
+        statsOverlay_->release();
+    }
+    if (frameTexture_) {
+        SDL_DestroyTexture(frameTexture_);
+    }
+    renderer_.reset();
+    if (window_) {
+        SDL_DestroyWindow(window_);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+}
+
+bool WindowLoop::open() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        LOG_ERROR("main", "cannot start SDL video: %s (try --headless)", SDL_GetError());
+        return false;
+    }
+    float zoom = setup_.zoom;
+    if (zoom <= 0) {
+        // Fit the screen: the window's height at most 90 % of the usable display.
+        SDL_Rect usable{0, 0, 0, 0};
+        zoom = 0.5f;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            zoom = std::min({1.0f, 0.9f * static_cast<float>(usable.h) / setup_.deviceHeight,
+                             0.9f * static_cast<float>(usable.w) / setup_.deviceWidth});
+        }
+    }
+    const int width = std::max(1, static_cast<int>(std::lround(setup_.deviceWidth * zoom)));
+    const int height = std::max(1, static_cast<int>(std::lround(setup_.deviceHeight * zoom)));
+    window_ = SDL_CreateWindow("Cloud Stepper", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        LOG_ERROR("main", "cannot open a %dx%d window: %s", width, height, SDL_GetError());
+        return false;
+    }
+    renderer_ = engine::SdlRenderer::create(window_, true);
+    if (!renderer_) {
+        return false;
+    }
+    if (setup_.stats) {
+        statsOverlay_ = engine::StatsOverlay::create("fonts/Tanpel_Basic.ttf");
+        if (statsOverlay_) {
+            statsOverlay_->retain();
+        }
+    }
+    // Captures in a window do not hold the frame loop up; their answer comes when written.
+    engine::ScreenCapture::instance().setWaitForEncoder(false);
+    updateLayout();
+    lastDrawTicks_ = SDL_GetPerformanceCounter();
+    LOG_INFO("main", "window %dx%d (zoom %.3f)", width, height, static_cast<double>(zoom));
+    return true;
+}
+
+void WindowLoop::updateLayout() {
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_->sdlRenderer(), &outputWidth, &outputHeight);
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    pixelRect_ = letterbox(static_cast<float>(outputWidth), static_cast<float>(outputHeight),
+                           setup_.deviceWidth, setup_.deviceHeight);
+    pointRect_ = letterbox(static_cast<float>(windowWidth), static_cast<float>(windowHeight),
+                           setup_.deviceWidth, setup_.deviceHeight);
+    const int width = static_cast<int>(pixelRect_.size.width);
+    const int height = static_cast<int>(pixelRect_.size.height);
+    if (frameTexture_ && width == frameWidth_ && height == frameHeight_) {
+        return;
+    }
+    if (frameTexture_) {
+        SDL_DestroyTexture(frameTexture_);
+    }
+    // The frame is drawn into a texture of the letterboxed size, so the renderer's whole
+    // target always has the device's aspect.
+    frameTexture_ = SDL_CreateTexture(renderer_->sdlRenderer(), SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!frameTexture_) {
+        LOG_ERROR("main", "cannot make a %dx%d frame texture: %s", width, height,
+                  SDL_GetError());
+        return;
+    }
+    SDL_SetTextureBlendMode(frameTexture_, SDL_BLENDMODE_NONE);
+    frameWidth_ = width;
+    frameHeight_ = height;
+}
+
+engine::Vec2 WindowLoop::toDesign(float windowX, float windowY) const {
+    const engine::Size window = engine::Director::instance().windowSize();
+    const float u = (windowX - pointRect_.origin.x) / pointRect_.size.width;
+    const float v = (windowY - pointRect_.origin.y) / pointRect_.size.height;
+    return {u * window.width, (1.0f - v) * window.height};
+}
+
+void WindowLoop::step(bool toWindow) {
+    engine::Director& director = engine::Director::instance();
+    const bool draws = frameTexture_ &&
+                       (toWindow || engine::ScreenCapture::instance().hasPendingRequest());
+    if (!draws) {
+        director.stepFrame(nullRenderer_);
+        return;
+    }
+    SDL_Renderer* sdl = renderer_->sdlRenderer();
+    SDL_SetRenderTarget(sdl, frameTexture_);
+    director.stepFrame(*renderer_);
+    if (statsOverlay_ && director.isDisplayStats()) {
+        const std::uint64_t now = SDL_GetPerformanceCounter();
+        const auto seconds = static_cast<float>(static_cast<double>(now - lastDrawTicks_) /
+                                                static_cast<double>(SDL_GetPerformanceFrequency()));
+        lastDrawTicks_ = now;
+        statsOverlay_->frameDrawn(seconds, renderer_->lastFrameStats(),
+                                  engine::Node::liveNodeCount());
+        // The overlay goes over the finished frame, after the captures have read it.
+        statsOverlay_->drawOverlay(*renderer_);
+        renderer_->endFrame();
+    }
+    SDL_SetRenderTarget(sdl, nullptr);
+}
+
+void WindowLoop::present() {
+    SDL_Renderer* sdl = renderer_->sdlRenderer();
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    if (frameTexture_) {
+        const SDL_Rect target{static_cast<int>(pixelRect_.origin.x),
+                              static_cast<int>(pixelRect_.origin.y), frameWidth_, frameHeight_};
+        SDL_RenderCopy(sdl, frameTexture_, nullptr, &target);
+    }
+    renderer_->present();
+}
+
+bool WindowLoop::stepFrame() {
+    if (!pumpEvents(true)) {
+        return false;
+    }
+    if (!engine::Director::instance().isAnimating()) {
+        return true;
+    }
+    step(true);
+    present();
+    return !quit_;
+}
+
+void WindowLoop::runInteractive() {
+    engine::Director& director = engine::Director::instance();
+    const auto frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    std::uint64_t last = SDL_GetPerformanceCounter();
+    double pending = 0;
+    while (pumpEvents(false)) {
+        const std::uint64_t now = SDL_GetPerformanceCounter();
+        const double elapsed = static_cast<double>(now - last) / frequency;
+        last = now;
+        if (!director.isAnimating()) {
+            // Stopped in the background: no frames, and the time away is not owed later.
+            pending = 0;
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
+        int steps = 0;
+        if (elapsed > longGapSeconds) {
+            steps = 1;
+            pending = 0;
+        } else {
+            pending += elapsed;
+            steps = static_cast<int>(pending / stepSeconds + 1e-6);
+            pending = std::max(0.0, pending - steps * stepSeconds);
+            if (steps > maxStepsPerDraw) {
+                steps = maxStepsPerDraw;
+                pending = 0;
+            }
+        }
+        if (steps == 0) {
+            SDL_Delay(1);
+            continue;
+        }
+        for (int i = 0; i < steps; ++i) {
+            step(i == steps - 1);
+        }
+        present();
+    }
+}
+
+bool WindowLoop::pumpEvents(bool scripted) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        handleEvent(event, scripted);
+    }
+    return !quit_;
+}
+
+void WindowLoop::handleEvent(const SDL_Event& event, bool scripted) {
+    engine::Director& director = engine::Director::instance();
+    switch (event.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        return;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            quit_ = true;
+            return;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            updateLayout();
+            return;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (!scripted) {
+                enterBackground();
+            }
+            return;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!scripted) {
+                enterForeground();
+            }
+            return;
+        default:
+            return;
+        }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const bool pressed = event.type == SDL_KEYDOWN;
+        const SDL_Keycode key = event.key.keysym.sym;
+        if (pressed && key == SDLK_F11 && !event.key.repeat) {
+            toggleFullscreen();
+            return;
+        }
+        if (pressed && key == SDLK_F12 && !event.key.repeat) {
+            screenshot();
+            return;
+        }
+        if (scripted || event.key.repeat) {
+            return;
+        }
+        if (const engine::KeyCode code = keyCodeOf(key); code != engine::KeyCode::Unknown) {
+            director.queueKey(code, pressed);
+        }
+        if (key == SDLK_LEFT || key == SDLK_RIGHT) {
+            const bool right = key == SDLK_RIGHT;
+            keyTap(right, pressed, right ? rightKeyFinger : leftKeyFinger);
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    if (scripted) {
+        return;
+    }
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        // Touches arrive as fingers below; SDL's mouse copies of them are dropped.
+        if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            if (down == mouseDown_) {
+                return;
+            }
+            mouseDown_ = down;
+            director.queueTouch(down ? engine::TouchPhase::Began : engine::TouchPhase::Ended,
+                                mouseFinger,
+                                toDesign(static_cast<float>(event.button.x),
+                                         static_cast<float>(event.button.y)));
+        }
+        return;
+    case SDL_MOUSEMOTION:
+        if (event.motion.which != SDL_TOUCH_MOUSEID && mouseDown_) {
+            director.queueTouch(engine::TouchPhase::Moved, mouseFinger,
+                                toDesign(static_cast<float>(event.motion.x),
+                                         static_cast<float>(event.motion.y)));
+        }
+        return;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        int windowWidth = 0;
+        int windowHeight = 0;
+        SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+        const engine::Vec2 location = toDesign(event.tfinger.x * static_cast<float>(windowWidth),
+                                               event.tfinger.y * static_cast<float>(windowHeight));
+        const auto fingerId = static_cast<std::int64_t>(event.tfinger.fingerId);
+        if (event.type == SDL_FINGERDOWN) {
+            const int id = nextFinger_++;
+            fingers_[fingerId] = id;
+            director.queueTouch(engine::TouchPhase::Began, id, location);
+            return;
+        }
+        const auto found = fingers_.find(fingerId);
+        if (found == fingers_.end()) {
+            return;
+        }
+        if (event.type == SDL_FINGERMOTION) {
+            director.queueTouch(engine::TouchPhase::Moved, found->second, location);
+        } else {
+            director.queueTouch(engine::TouchPhase::Ended, found->second, location);
+            fingers_.erase(found);
+        }
+        return;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameControllerOpen(event.cdevice.which) == nullptr) {
+            LOG_WARN("main", "cannot open gamepad %d: %s", event.cdevice.which, SDL_GetError());
+        }
+        return;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const bool pressed = event.type == SDL_CONTROLLERBUTTONDOWN;
+        switch (event.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            keyTap(false, pressed, leftKeyFinger);
+            return;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            keyTap(true, pressed, rightKeyFinger);
+            return;
+        default:
+            return;
+        }
+    }
+    default:
+        return;
+    }
+}
+
+void WindowLoop::keyTap(bool right, bool pressed, int finger) {
+    // The finger goes down with the key and up with its release, at mid height of that half.
+    const engine::Size window = engine::Director::instance().windowSize();
+    const engine::Vec2 location{window.width * (right ? 0.75f : 0.25f), window.height / 2};
+    engine::Director::instance().queueTouch(
+        pressed ? engine::TouchPhase::Began : engine::TouchPhase::Ended, finger, location);
+}
+
+void WindowLoop::toggleFullscreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    updateLayout();
+}
+
+void WindowLoop::screenshot() {
+    char stamp[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string path =
+        setup_.dataDir + "screenshot-" + stamp + "-" + std::to_string(++screenshots_) + ".png";
+    if (capture(path)) {
+        std::printf("screenshot: %s\n", path.c_str());
+        std::fflush(stdout);
+    }
+}
+
+bool WindowLoop::capture(const std::string& fullPath) {
+    bool ok = false;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(fullPath).parent_path(), ignored);
+    if (frameTexture_) {
+        SDL_Renderer* sdl = renderer_->sdlRenderer();
+        SDL_SetRenderTarget(sdl, frameTexture_);
+        engine::Director& director = engine::Director::instance();
+        const engine::Size window = director.windowSize();
+        renderer_->beginFrame(window.width, window.height, engine::Color4B{0, 0, 0, 255});
+        if (engine::Scene* scene = director.runningScene()) {
+            scene->visit(*renderer_, engine::AffineTransform::identity(), 255,
+                         engine::Color3B::white());
+        }
+        renderer_->endFrame();
+        std::vector<std::uint8_t> rgba;
+        int width = 0;
+        int height = 0;
+        ok = renderer_->readPixels(rgba, width, height) &&
+             engine::writePng(fullPath, rgba, width, height);
+        SDL_SetRenderTarget(sdl, nullptr);
+    }
+    if (!ok) {
+        LOG_ERROR("main", "capture: could not write %s", fullPath.c_str());
+    }
+    engine::Trace::capture(fullPath, ok);
+    return ok;
+}
+
+void WindowLoop::enterBackground() {
+    if (background_ || !setup_.application) {
+        return;
+    }
+    background_ = true;
+    setup_.application->enterBackground();
+}
+
+void WindowLoop::enterForeground() {
+    if (!background_ || !setup_.application) {
+        return;
+    }
+    background_ = false;
+    setup_.application->enterForeground();
+}
+
+} // namespace desktop

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "desktop/FrameLoop.h"
+#include "engine/math/Rect.h"
+#include "engine/render/Renderer.h"
+
+struct SDL_Window;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace engine {
+class Application;
+class SdlRenderer;
+class StatsOverlay;
+} // namespace engine
+
+namespace desktop {
+
+// The SDL window: device size times zoom, resizable with the device's aspect kept (the frame
+// is drawn into a texture and letterboxed), F11 fullscreen, F12 screenshot, mouse, fingers,
+// arrow keys and gamepad as touches, minimise and focus as background and foreground.
+class WindowLoop final : public FrameLoop {
+  public:
+    struct Setup {
+        int deviceWidth = 1080;
+        int deviceHeight = 1920;
+        // Unset: fit the screen.
+        float zoom = 0;
+        bool stats = false;
+        engine::Application* application = nullptr;
+        // Ends with '/'; F12 screenshots go here.
+        std::string dataDir;
+    };
+
+    explicit WindowLoop(Setup setup);
+    ~WindowLoop() override;
+
+    // Lifecycle calls from minimising and focus go here; the application outlives the loop.
+    void setApplication(engine::Application* application) { setup_.application = application; }
+    // Opens the window; false with the reason logged.
+    [[nodiscard]] bool open();
+    // Plays until the window is closed, stepping as real time passes.
+    void runInteractive();
+    // One script frame: events are pumped (only quit, F11 and F12 act: the script owns input
+    // and the lifecycle), one step is drawn and shown.
+    [[nodiscard]] bool stepFrame() override;
+    // Through the window's own renderer, at the size the frame is shown (F12 does the same).
+    [[nodiscard]] bool capture(const std::string& fullPath) override;
+
+  private:
+    // False when the window was closed.
+    bool pumpEvents(bool scripted);
+    void handleEvent(const SDL_Event& event, bool scripted);
+    void step(bool toWindow);
+    void present();
+    void updateLayout();
+    [[nodiscard]] engine::Vec2 toDesign(float windowX, float windowY) const;
+    void keyTap(bool right, bool pressed, int finger);
+    void toggleFullscreen();
+    void screenshot();
+    void enterBackground();
+    void enterForeground();
+
+    Setup setup_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<engine::SdlRenderer> renderer_;
+    engine::NullRenderer nullRenderer_;
+    SDL_Texture* frameTexture_ = nullptr;
+    int frameWidth_ = 0;
+    int frameHeight_ = 0;
+    // Where the frame sits in output pixels and in window coordinates (they differ on
+    // high-density screens).
+    engine::Rect pixelRect_;
+    engine::Rect pointRect_;
+    engine::StatsOverlay* statsOverlay_ = nullptr;
+    std::uint64_t lastDrawTicks_ = 0;
+
+    bool quit_ = false;
+    bool background_ = false;
+    bool mouseDown_ = false;
+    // SDL finger ids to our small touch ids.
+    std::map<std::int64_t, int> fingers_;
+    int nextFinger_ = 1;
+    int screenshots_ = 0;
+};
+
+} // namespace desktop

@@ -1,0 +1,22 @@
+#pragma once
+
+// Every action, for code that builds several.
+#include "engine/actions/Action.h"
+#include "engine/actions/Animate.h"
+#include "engine/actions/Animation.h"
+#include "engine/actions/CallFunction.h"
+#include "engine/actions/Delay.h"
+#include "engine/actions/FadeIn.h"
+#include "engine/actions/FadeOut.h"
+#include "engine/actions/Hide.h"
+#include "engine/actions/JumpBy.h"
+#include "engine/actions/MoveBy.h"
+#include "engine/actions/Place.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/RotateBy.h"
+#include "engine/actions/RotateTo.h"
+#include "engine/actions/ScaleBy.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/actions/Show.h"
+#include "engine/actions/Spawn.h"

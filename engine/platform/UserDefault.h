@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/platform/StoreFile.h"
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The durable settings store: booleans and 32-bit integers by key, kept in
+// "UserDefault.store" in the writable folder (format: StoreFile.h).
+//
+// Loaded on first use from the writable path of that moment. Sets stay in memory until
+// flush(), which writes a temporary file, syncs it, keeps the previous file as
+// "UserDefault.store.bak", renames the new one over it and syncs the folder, so a kill at any
+// instant leaves the state before or after the flush. A failed flush logs the path and the
+// reason, keeps the values in memory and leaves the old file as it was.
+// A damaged or unreadable file is moved aside to "UserDefault.store.damaged-<n>" (never
+// overwriting an earlier one), a warning names it and the fault, and the store starts from the
+// backup if that is good, else empty.
+// Reading a bool key as an integer gives 0 or 1; an integer key read as a bool is value != 0.
+// Every set and every flush is traced.
+class UserDefault {
+  public:
+    static constexpr const char* fileName = "UserDefault.store";
+
+    static UserDefault& instance();
+
+    bool getBoolForKey(std::string_view key, bool defaultValue = false);
+    void setBoolForKey(std::string_view key, bool value);
+    std::int32_t getIntegerForKey(std::string_view key, std::int32_t defaultValue = 0);
+    void setIntegerForKey(std::string_view key, std::int32_t value);
+    [[nodiscard]] bool flush();
+
+    // The store file's full path (loads the store if it was not loaded yet).
+    std::string filePath();
+
+    // Steps of a flush where a test can make the file system fail.
+    enum class FlushStep { OpenTemporary, Write, SyncFile, Rename, SyncFolder };
+    // Returns an errno value to fail that step with, or 0 to let it run.
+    using FaultHook = std::function<int(FlushStep)>;
+
+    // Drops everything in memory; the next use loads again from directory (or, when empty,
+    // from the writable path of that moment). Also removes the fault hook.
+    static void resetForTests(std::string directory = {});
+    static void setFaultHookForTests(FaultHook hook);
+
+  private:
+    UserDefault() = default;
+    void loadLocked();
+    bool flushLocked();
+    bool loadCopy(const std::string& path, bool& existed);
+    void moveAside(const std::string& path, const std::string& reason);
+    bool injectedFault(FlushStep step) const;
+
+    std::mutex mutex;
+    bool loaded = false;
+    std::string requestedDirectory;
+    std::string path;
+    // The file at path is one we read or wrote whole, so it may become the backup.
+    bool fileIsGood = false;
+    StoreFile::Values values;
+    FaultHook faultHook;
+};
+
+} // namespace engine

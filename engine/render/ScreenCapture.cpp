@@ -1,0 +1,149 @@
+#include "engine/render/ScreenCapture.h"
+
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/MainThreadQueue.h"
+#include "engine/render/PngWriter.h"
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+namespace engine {
+
+struct ScreenCapture::Job {
+    std::thread worker;
+    CaptureCallback callback;
+    std::string fullPath;
+    bool ok = false;
+};
+
+void captureScreen(CaptureCallback callback, const std::string& fileName) {
+    ScreenCapture::instance().request(std::move(callback), fileName);
+}
+
+ScreenCapture& ScreenCapture::instance() {
+    static ScreenCapture capture;
+    return capture;
+}
+
+ScreenCapture::~ScreenCapture() {
+    waitForWorkers();
+}
+
+void ScreenCapture::request(CaptureCallback callback, const std::string& fileName) {
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back({std::move(callback), fileName});
+    }
+    // One hook per request; the first to run takes every waiting request.
+    Director::instance().runAfterNextDraw(
+        [](Renderer& renderer) { instance().afterDraw(renderer); });
+}
+
+bool ScreenCapture::hasPendingRequest() const {
+    std::lock_guard lock(mutex_);
+    return !requests_.empty();
+}
+
+void ScreenCapture::setWaitForEncoder(bool wait) {
+    std::lock_guard lock(mutex_);
+    waitForEncoder_ = wait;
+}
+
+bool ScreenCapture::waitsForEncoder() const {
+    std::lock_guard lock(mutex_);
+    return waitForEncoder_;
+}
+
+void ScreenCapture::setPngWriter(PngWriter writer) {
+    std::lock_guard lock(mutex_);
+    writer_ = std::move(writer);
+}
+
+void ScreenCapture::waitForWorkers() {
+    std::vector<std::shared_ptr<Job>> jobs;
+    {
+        std::lock_guard lock(mutex_);
+        jobs = jobs_;
+    }
+    for (const auto& job : jobs) {
+        if (job->worker.joinable() && job->worker.get_id() != std::this_thread::get_id()) {
+            job->worker.join();
+        }
+    }
+}
+
+void ScreenCapture::answer(const std::shared_ptr<Job>& job) {
+    if (job->worker.joinable()) {
+        job->worker.join();
+    }
+    ScreenCapture& self = instance();
+    {
+        std::lock_guard lock(self.mutex_);
+        std::erase(self.jobs_, job);
+    }
+    Trace::capture(job->fullPath, job->ok);
+    if (job->callback) {
+        job->callback(job->ok, job->fullPath);
+    }
+}
+
+void ScreenCapture::afterDraw(Renderer& renderer) {
+    std::vector<Request> requests;
+    bool wait = true;
+    PngWriter writer;
+    {
+        std::lock_guard lock(mutex_);
+        if (requests_.empty()) {
+            return;
+        }
+        requests.swap(requests_);
+        wait = waitForEncoder_;
+        writer = writer_ ? writer_ : PngWriter(&writePng);
+    }
+    auto pixels = std::make_shared<std::vector<std::uint8_t>>();
+    int width = 0;
+    int height = 0;
+    const bool havePixels = renderer.readPixels(*pixels, width, height);
+    if (!havePixels) {
+        LOG_ERROR("engine", "screen capture: the renderer of this frame keeps no pixels");
+    }
+    for (Request& request : requests) {
+        auto job = std::make_shared<Job>();
+        job->callback = std::move(request.callback);
+        const std::string& name = request.fileName;
+        job->fullPath = !name.empty() && name.front() == '/'
+                            ? name
+                            : FileUtils::instance().writablePath() + name;
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(job);
+        }
+        // The worker owns the encoding; the job is answered on the engine thread.
+        job->worker = std::thread([job, pixels, width, height, havePixels, wait, writer] {
+            if (havePixels && !job->fullPath.empty() && job->fullPath.back() != '/') {
+                // Written aside and renamed, so a reader never sees half a picture.
+                const std::string partial = job->fullPath + ".partial";
+                job->ok = writer(partial, *pixels, width, height) &&
+                          std::rename(partial.c_str(), job->fullPath.c_str()) == 0;
+                if (!job->ok) {
+                    std::remove(partial.c_str());
+                    LOG_ERROR("engine", "screen capture could not be written to %s",
+                              job->fullPath.c_str());
+                }
+            }
+            if (!wait) {
+                MainThreadQueue::instance().post([job] { answer(job); });
+            }
+        });
+        if (wait) {
+            MainThreadQueue::instance().post([job] { answer(job); });
+        }
+    }
+}
+
+} // namespace engine

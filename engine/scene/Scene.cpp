@@ -1,0 +1,17 @@
+#include "engine/scene/Scene.h"
+
+#include "engine/platform/Director.h"
+
+namespace engine {
+
+Scene* Scene::create() {
+    return createAutoreleased(&Scene::init);
+}
+
+bool Scene::init() {
+    setAnchorPoint({0, 0});
+    setContentSize(Director::instance().windowSize());
+    return true;
+}
+
+} // namespace engine

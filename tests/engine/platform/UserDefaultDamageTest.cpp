@@ -1,0 +1,217 @@
+#include "engine/platform/UserDefault.h"
+#include "tests/engine/platform/TemporaryFolder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace engine;
+using testing_platform::LogCapture;
+using testing_platform::readBytes;
+using testing_platform::TemporaryFolder;
+using testing_platform::writeBytes;
+
+namespace {
+
+std::string text(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+std::string goodFile() {
+    return text(StoreFile::serialize({{"a", 1}, {"b", true}, {"cloudstepper_playCount", 12}}));
+}
+
+// A whole file with one value changed after the checksum was taken.
+std::string badChecksumFile() {
+    std::string file = goodFile();
+    file.replace(file.find("playCount 12"), 12, "playCount 13");
+    return file;
+}
+
+struct Damage {
+    const char* name;
+    std::string bytes;
+    const char* reason; // what the warning must say was wrong
+};
+
+std::vector<Damage> damages() {
+    const std::string good = goodFile();
+    return {
+        {"cut in the middle", good.substr(0, good.size() / 2), "cut off"},
+        {"cut before the newline of its end line", good.substr(0, good.size() - 1), "cut off"},
+        {"garbage",
+         std::string("\x7f"
+                     "ELF\x00\x01\xff\xfe garbage\n",
+                     17),
+         "header"},
+        {"empty", "", "empty"},
+        {"a bad checksum", badChecksumFile(), "checksum"},
+        {"a wrong count", "cloudstepper-store 1\nend 1 00000000\n", "count"},
+        {"a value out of range", "cloudstepper-store 1\ni a 2147483648\nend 1 00000000\n",
+         "integer"},
+        {"a repeated key", "cloudstepper-store 1\nb a 1\nb a 0\nend 2 00000000\n", "repeated"},
+        {"data after the end", good + "i z 1\n", "after the end"},
+    };
+}
+
+class UserDefaultDamageTest : public ::testing::Test {
+  protected:
+    void SetUp() override { UserDefault::resetForTests(folder.path); }
+    void TearDown() override { UserDefault::resetForTests(); }
+
+    std::string storePath() const { return folder.path + UserDefault::fileName; }
+
+    // Leaves a good backup holding a=1 and the store file holding a=2.
+    void writeTwoGenerations() {
+        store.setIntegerForKey("a", 1);
+        ASSERT_TRUE(store.flush());
+        store.setIntegerForKey("a", 2);
+        ASSERT_TRUE(store.flush());
+    }
+
+    TemporaryFolder folder;
+    UserDefault& store = UserDefault::instance();
+};
+
+} // namespace
+
+TEST_F(UserDefaultDamageTest, DamagedFilesAreKeptAsideAndTheBackupIsUsed) {
+    for (const auto& damage : damages()) {
+        SCOPED_TRACE(damage.name);
+        std::filesystem::remove_all(folder.path);
+        std::filesystem::create_directories(folder.path);
+        UserDefault::resetForTests(folder.path);
+        writeTwoGenerations();
+        writeBytes(storePath(), damage.bytes);
+
+        UserDefault::resetForTests(folder.path);
+        LogCapture log;
+        EXPECT_EQ(store.getIntegerForKey("a", -1), 1) << "expected the backup's value";
+        const std::string aside = storePath() + ".damaged-1";
+        EXPECT_EQ(readBytes(aside), damage.bytes) << "the damaged file must be kept as it was";
+        EXPECT_FALSE(std::filesystem::exists(storePath()));
+        EXPECT_NE(log.find({"engine: ", storePath(), damage.reason, aside}), "")
+            << "expected a warning naming the file and '" << damage.reason << "', got:\n"
+            << log.joined();
+
+        // The next flush writes a good file again and leaves the damaged copy alone.
+        store.setIntegerForKey("a", 3);
+        ASSERT_TRUE(store.flush());
+        UserDefault::resetForTests(folder.path);
+        EXPECT_EQ(store.getIntegerForKey("a", -1), 3);
+        EXPECT_EQ(readBytes(aside), damage.bytes);
+    }
+}
+
+TEST_F(UserDefaultDamageTest, WithNoGoodBackupTheStoreStartsEmpty) {
+    writeBytes(storePath(), goodFile().substr(0, 30));
+    writeBytes(storePath() + ".bak", "not a store\n");
+    writeBytes(storePath() + ".damaged-1", "an earlier damaged copy");
+
+    LogCapture log;
+    EXPECT_EQ(store.getIntegerForKey("a", -1), -1);
+    EXPECT_FALSE(store.getBoolForKey("b"));
+    // Earlier damaged copies are never overwritten: the next number is used.
+    EXPECT_EQ(readBytes(storePath() + ".damaged-1"), "an earlier damaged copy");
+    EXPECT_EQ(readBytes(storePath() + ".damaged-2"), goodFile().substr(0, 30));
+    EXPECT_EQ(readBytes(storePath() + ".bak.damaged-1"), "not a store\n");
+    EXPECT_NE(log.find({storePath() + ".bak", "header"}), "") << log.joined();
+    EXPECT_NE(log.find({"starting empty"}), "") << log.joined();
+}
+
+TEST_F(UserDefaultDamageTest, AnUnreadableFileIsKeptAsideToo) {
+    // A folder where the file should be: it opens but cannot be read.
+    std::filesystem::create_directories(storePath());
+    LogCapture log;
+    EXPECT_EQ(store.getIntegerForKey("a", 5), 5);
+    EXPECT_TRUE(std::filesystem::is_directory(storePath() + ".damaged-1"));
+    EXPECT_NE(log.find({storePath(), "cannot read", std::strerror(EISDIR)}), "") << log.joined();
+    store.setIntegerForKey("a", 6);
+    EXPECT_TRUE(store.flush());
+}
+
+TEST_F(UserDefaultDamageTest, AFailedFlushKeepsTheOldFileAndTheValuesInMemory) {
+    struct Fault {
+        UserDefault::FlushStep step;
+        int error;
+    };
+    const Fault faults[] = {
+        {UserDefault::FlushStep::OpenTemporary, EROFS},
+        {UserDefault::FlushStep::OpenTemporary, EACCES},
+        {UserDefault::FlushStep::Write, ENOSPC},
+        {UserDefault::FlushStep::SyncFile, EIO},
+        {UserDefault::FlushStep::Rename, EACCES},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(std::strerror(fault.error));
+        std::filesystem::remove_all(folder.path);
+        std::filesystem::create_directories(folder.path);
+        UserDefault::resetForTests(folder.path);
+        store.setIntegerForKey("a", 1);
+        ASSERT_TRUE(store.flush());
+        const std::string before = readBytes(storePath());
+
+        UserDefault::setFaultHookForTests(
+            [&fault](UserDefault::FlushStep step) { return step == fault.step ? fault.error : 0; });
+        store.setIntegerForKey("a", 2);
+        LogCapture log;
+        EXPECT_FALSE(store.flush());
+        EXPECT_NE(log.find({storePath(), std::strerror(fault.error)}), "") << log.joined();
+        EXPECT_EQ(readBytes(storePath()), before) << "the old file must be left as it was";
+        EXPECT_FALSE(std::filesystem::exists(storePath() + ".tmp"));
+        EXPECT_EQ(store.getIntegerForKey("a"), 2) << "the value must stay in memory";
+
+        // Once the fault is gone the kept value reaches the disk with the next flush.
+        UserDefault::setFaultHookForTests(nullptr);
+        ASSERT_TRUE(store.flush());
+        UserDefault::resetForTests(folder.path);
+        EXPECT_EQ(store.getIntegerForKey("a"), 2);
+    }
+}
+
+TEST_F(UserDefaultDamageTest, AFailedFolderSyncIsReported) {
+    UserDefault::setFaultHookForTests([](UserDefault::FlushStep step) {
+        return step == UserDefault::FlushStep::SyncFolder ? EIO : 0;
+    });
+    store.setIntegerForKey("a", 1);
+    LogCapture log;
+    EXPECT_FALSE(store.flush());
+    EXPECT_NE(log.find({"sync the folder", std::strerror(EIO)}), "") << log.joined();
+}
+
+TEST_F(UserDefaultDamageTest, FlushIntoAMissingFolderFailsUntilItExists) {
+    const std::string missing = folder.path + "not-yet/";
+    UserDefault::resetForTests(missing);
+    store.setBoolForKey("sound_state", true);
+    LogCapture log;
+    EXPECT_FALSE(store.flush());
+    EXPECT_NE(log.find({missing + UserDefault::fileName, std::strerror(ENOENT)}), "")
+        << log.joined();
+    EXPECT_TRUE(store.getBoolForKey("sound_state"));
+
+    std::filesystem::create_directories(missing);
+    ASSERT_TRUE(store.flush());
+    UserDefault::resetForTests(missing);
+    EXPECT_TRUE(store.getBoolForKey("sound_state"));
+}
+
+TEST_F(UserDefaultDamageTest, FlushIntoAReadOnlyFolderFails) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders; the injected EROFS/EACCES cases "
+                        "cover the same path";
+    }
+    store.setIntegerForKey("a", 1);
+    ASSERT_TRUE(store.flush());
+    const std::string before = readBytes(storePath());
+    std::filesystem::permissions(folder.path, std::filesystem::perms::owner_read |
+                                                  std::filesystem::perms::owner_exec);
+    store.setIntegerForKey("a", 2);
+    LogCapture log;
+    EXPECT_FALSE(store.flush());
+    std::filesystem::permissions(folder.path, std::filesystem::perms::owner_all);
+    EXPECT_NE(log.find({storePath(), std::strerror(EACCES)}), "") << log.joined();
+    EXPECT_EQ(readBytes(storePath()), before);
+    EXPECT_EQ(store.getIntegerForKey("a"), 2);
+}

@@ -1,0 +1,89 @@
+// Creates the one JVM this process may have, with the host variant named by --classes=DIR on
+// its classpath, registers the game's native methods on the host classes and runs the tests.
+
+#include "Classes/platform/JniEntryPoints.h"
+#include "engine/platform/JniHelper.h"
+
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+void registerNatives(JNIEnv* env, const char* classPath, const JNINativeMethod* methods,
+                     jint count) {
+    jclass found = env->FindClass(classPath);
+    if (found == nullptr) {
+        env->ExceptionClear();
+        return; // this variant has no such class
+    }
+    if (env->RegisterNatives(found, methods, count) != JNI_OK) {
+        env->ExceptionDescribe();
+        env->ExceptionClear();
+        std::fprintf(stderr, "could not register the natives of %s\n", classPath);
+    }
+    env->DeleteLocalRef(found);
+}
+
+void registerGameNatives(JNIEnv* env) {
+    const JNINativeMethod host[] = {
+        {const_cast<char*>("windowSizeX"), const_cast<char*>("()F"),
+         reinterpret_cast<void*>(&Java_tanpelgames_cloudstepper_cloudstepper_windowSizeX)},
+        {const_cast<char*>("windowSizeY"), const_cast<char*>("()F"),
+         reinterpret_cast<void*>(&Java_tanpelgames_cloudstepper_cloudstepper_windowSizeY)},
+        {const_cast<char*>("requestPermissionsResultExternalStorage"), const_cast<char*>("(Z)V"),
+         reinterpret_cast<void*>(
+             &Java_tanpelgames_cloudstepper_cloudstepper_requestPermissionsResultExternalStorage)},
+    };
+    registerNatives(env, "tanpelgames/cloudstepper/cloudstepper", host, 3);
+    const JNINativeMethod hint[] = {
+        {const_cast<char*>("hintNormCompleted"), const_cast<char*>("(Z)V"),
+         reinterpret_cast<void*>(&Java_tanpelgames_ShellKit_Rewards_HintHelper_hintNormCompleted)},
+    };
+    registerNatives(env, "tanpelgames/ShellKit/Rewards/HintHelper", hint, 1);
+    const JNINativeMethod tweet[] = {
+        {const_cast<char*>("tweetCompleted"), const_cast<char*>("(Z)V"),
+         reinterpret_cast<void*>(
+             &Java_tanpelgames_ShellKit_Rewards_TwitterRewardHelper_tweetCompleted)},
+    };
+    registerNatives(env, "tanpelgames/ShellKit/Rewards/TwitterRewardHelper", tweet, 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    std::string classes;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--classes=", 10) == 0) {
+            classes = argv[i] + 10;
+        }
+    }
+    if (classes.empty()) {
+        std::fprintf(stderr, "usage: jni_tests --classes=DIR [gtest options]\n");
+        return 2;
+    }
+
+    std::string classPath = "-Djava.class.path=" + classes;
+    JavaVMOption options[3];
+    options[0].optionString = classPath.data();
+    // The VM checks every JNI call the game makes: pending exceptions, bad references.
+    options[1].optionString = const_cast<char*>("-Xcheck:jni");
+    // Small, so strings pinned by leaked local references run it out (RecordingHost).
+    options[2].optionString = const_cast<char*>("-Xmx256m");
+    JavaVMInitArgs args{};
+    args.version = JNI_VERSION_1_6;
+    args.nOptions = 3;
+    args.options = options;
+    args.ignoreUnrecognized = JNI_FALSE;
+    JavaVM* vm = nullptr;
+    JNIEnv* env = nullptr;
+    if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
+        std::fprintf(stderr, "could not create a Java VM\n");
+        return 2;
+    }
+    registerGameNatives(env);
+    engine::onJniLoad(vm, "tanpelgames/cloudstepper/cloudstepper");
+    return RUN_ALL_TESTS();
+}
