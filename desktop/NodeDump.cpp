@@ -6,6 +6,9 @@
 
 #include "engine/base/Json.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 
@@ -52,6 +55,20 @@ void appendKindFields(std::string& out, const engine::Node& node) {
         out += ']';
         key(out, "frame");
         json::appendString(out, sprite->displayedFrameName());
+    }
+    if (const auto* label = dynamic_cast<const engine::Label*>(&node)) {
+        key(out, "text");
+        json::appendString(out, label->getString());
+    }
+    if (const auto* menu = dynamic_cast<const engine::Menu*>(&node)) {
+        key(out, "enabled");
+        json::appendBool(out, menu->isEnabled());
+    }
+    if (const auto* item = dynamic_cast<const engine::MenuItem*>(&node)) {
+        key(out, "enabled");
+        json::appendBool(out, item->isEnabled());
+        key(out, "selected");
+        json::appendBool(out, item->isSelected());
     }
 }
 

@@ -1,12 +1,12 @@
 // Feeds bytes to the sprite-sheet loader exactly as a plist file read from disk would be.
+#include "engine/base/Log.h"
+#include "engine/media/SpriteFrameCache.h"
+#include "engine/media/Texture.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
-
-#include "engine/base/Log.h"
-#include "engine/media/SpriteFrameCache.h"
-#include "engine/media/Texture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // One 64x64 texture for every input; frames are checked against its bounds.

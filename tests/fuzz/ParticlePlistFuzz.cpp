@@ -1,12 +1,12 @@
 // Feeds bytes to the particle-file loader exactly as a .plist read from disk would be,
 // embedded (base64, gzip) texture included.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-
 #include "engine/base/Log.h"
 #include "engine/media/ParticleConfig.h"
 #include "engine/media/TextureCache.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = [] {
@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)quiet;
-    const auto config = engine::ParticleConfig::loadData(reinterpret_cast<const char*>(data),
-                                                         size, "fuzz.plist");
+    const auto config =
+        engine::ParticleConfig::loadData(reinterpret_cast<const char*>(data), size, "fuzz.plist");
     if (config && (config->maxParticles < 1 || !config->texture ||
                    config->maxParticles > engine::ParticleConfig::maxParticlesLimit)) {
         std::abort();

@@ -118,6 +118,18 @@ TEST_F(SchedulerTest, ActionRunDuringAStepTakesItsFirstStepNextFrame) {
     EXPECT_EQ(fired, 0);
     frames();
     EXPECT_EQ(fired, 1);
+
+    // The same for an action run on a node whose actions step later in this very step.
+    Node* later = Node::create();
+    root->addChild(later);
+    later->runAction(Delay::create(10));
+    fromInput->runAction(CallFunction::create([later] {
+        later->runAction(MoveBy::create(1, {0, 60}));
+    }));
+    frames();
+    EXPECT_EQ(later->getPositionY(), 0.0f);
+    frames();
+    EXPECT_NEAR(later->getPositionY(), 1.0f, 1e-4f);
 }
 
 TEST_F(SchedulerTest, PausedAndNotRunningNodesWaitAndCarryOn) {

@@ -1,0 +1,228 @@
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+// Runs the built executable headless on small scripts, as QA does, and reads what it wrote.
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class ExecutableTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "cloudstepper-qa-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    fs::path writeScript(const std::string& name, const std::string& text) const {
+        const fs::path path = folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // prefix goes before the executable (e.g. "xvfb-run -a").
+    RunResult run(const std::string& arguments, const std::string& prefix = "") const {
+        const fs::path out = folder / "stdout.txt";
+        const fs::path err = folder / "stderr.txt";
+        const std::string command = prefix + " '" + CLOUDSTEPPER_EXECUTABLE + "' " + arguments +
+                                    " >'" + out.string() + "' 2>'" + err.string() + "'";
+        const int raw = std::system(command.c_str());
+        RunResult result;
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.out = readFile(out);
+        result.err = readFile(err);
+        return result;
+    }
+
+    // A headless run of a script with its own data folder and trace.
+    RunResult runScript(const fs::path& script, const std::string& data,
+                        const std::string& extra = "--seed 5") const {
+        return run("--headless " + extra + " --resources '" + CLOUDSTEPPER_RESOURCES +
+                   "' --data-dir '" + (folder / data).string() + "' --trace '" +
+                   (folder / (data + ".jsonl")).string() + "' --script '" + script.string() +
+                   "'");
+    }
+
+    fs::path folder;
+};
+
+TEST_F(ExecutableTest, HelpDescribesTheOptionsAndExitsZero) {
+    const RunResult result = run("--help");
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (const char* option : {"--device", "--headless", "--script", "--trace", "--seed"}) {
+        EXPECT_NE(result.out.find(option), std::string::npos) << "expected " << option;
+    }
+}
+
+TEST_F(ExecutableTest, BadOptionsNameTheOptionAndExitNonZero) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"--device 12", 2, "--device takes WIDTHxHEIGHT"},
+        {"--frames many", 2, "--frames takes"},
+        {"--teleport", 2, "unknown option '--teleport'"},
+        {"--headless --resources /nonexistent/cloudstepper", 1, "resource folder"},
+        {"--headless --script /nonexistent/cloudstepper.txt", 1, "cannot read the script"},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = run(c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments << ": " << result.err;
+        EXPECT_NE(result.err.find(c.expected), std::string::npos)
+            << c.arguments << ": expected '" << c.expected << "' on stderr, got '" << result.err
+            << "'";
+    }
+}
+
+TEST_F(ExecutableTest, BadScriptLineStopsTheRunWithItsLineNumber) {
+    const fs::path script = writeScript("bad.txt", "# setup\nframes 2\ndump before.json\n"
+                                                   "frames two\ndump after.json\n");
+    const RunResult result = runScript(script, "data");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("4: expected a number of frames"), std::string::npos)
+        << result.err;
+    // The lines before the bad one ran; none after it did.
+    EXPECT_TRUE(fs::exists(folder / "data" / "before.json"));
+    EXPECT_FALSE(fs::exists(folder / "data" / "after.json"));
+}
+
+TEST_F(ExecutableTest, TapNodeWithoutSuchNodeNamesThePath) {
+    const fs::path script = writeScript("node.txt", "frames 1\ntap-node #0/#0/#0/#0/#0/#40\n");
+    const RunResult result = runScript(script, "data");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("2: expected a node at tap-node path '#0/#0/#0/#0/#0/#40'"),
+              std::string::npos)
+        << result.err;
+}
+
+TEST_F(ExecutableTest, DumpIsOneNewlineTerminatedObjectOfTheWindow) {
+    const fs::path script = writeScript("dump.txt", "frames 3\ndump tree/scene.json\n");
+    struct Case {
+        const char* device;
+        const char* world;
+    };
+    // 320 design units wide; the height follows the device: ceil(1920 / 3.375) = 569.
+    const Case cases[] = {{"1080x1920", R"("world":[0,0,320,569])"},
+                          {"640x960", R"("world":[0,0,320,480])"}};
+    for (const Case& c : cases) {
+        const RunResult result = runScript(script, c.device, std::string("--device ") + c.device);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::string dump = readFile(folder / c.device / "tree" / "scene.json");
+        ASSERT_FALSE(dump.empty()) << c.device;
+        EXPECT_TRUE(dump.starts_with(R"({"class":")")) << dump.substr(0, 80);
+        EXPECT_TRUE(dump.ends_with("]}\n")) << dump.substr(dump.size() - 10);
+        EXPECT_EQ(dump.find('\n'), dump.size() - 1) << "expected one line";
+        EXPECT_NE(dump.find(c.world), std::string::npos)
+            << c.device << ": expected " << c.world << " in " << dump.substr(0, 300);
+    }
+}
+
+TEST_F(ExecutableTest, BackgroundStopsTimeUntilForeground) {
+    const fs::path script =
+        writeScript("life.txt", "frames 4\nbackground\nwait 1\nforeground\nframes 2\n");
+    const RunResult result = runScript(script, "data");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string trace = readFile(folder / "data.jsonl");
+    // Flushed on the way to the background (frame 4) and at exit (frame 6, not 66).
+    EXPECT_NE(trace.find(R"({"frame":4,"t":0.06666666666666667,"ev":"store","op":"flush"})"),
+              std::string::npos)
+        << trace;
+    EXPECT_TRUE(trace.ends_with(R"({"frame":6,"t":0.1,"ev":"store","op":"flush"})"
+                                "\n"))
+        << trace;
+}
+
+TEST_F(ExecutableTest, SameScriptAndSeedGiveTheSameTrace) {
+    const fs::path script = writeScript(
+        "replay.txt", "seed 11\nframes 30\ntap 80 284\nwait 0.5\ntap 240 284\ntap 100 100\n"
+                      "frames 40\nhost windowSizeX\nhost hintNormCompleted true\nframes 5\n"
+                      "background\nframes 3\nforeground\ncapture shot.png\nframes 60\n");
+    const RunResult first = runScript(script, "first");
+    const RunResult second = runScript(script, "second");
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+    std::string a = readFile(folder / "first.jsonl");
+    std::string b = readFile(folder / "second.jsonl");
+    ASSERT_NE(a.find(R"("ev":"capture")"), std::string::npos) << a;
+    // The data folders differ by name only; the traces must agree on everything else.
+    for (std::string* trace : {&a, &b}) {
+        for (const char* name : {"first", "second"}) {
+            const std::string from = (folder / name).string();
+            for (auto at = trace->find(from); at != std::string::npos; at = trace->find(from)) {
+                trace->replace(at, from.size(), "DATA");
+            }
+        }
+    }
+    std::istringstream linesA(a);
+    std::istringstream linesB(b);
+    std::string lineA;
+    std::string lineB;
+    for (int number = 1;; ++number) {
+        const bool moreA = static_cast<bool>(std::getline(linesA, lineA));
+        const bool moreB = static_cast<bool>(std::getline(linesB, lineB));
+        if (!moreA && !moreB) {
+            break;
+        }
+        ASSERT_EQ(lineA, lineB) << "the traces first differ at line " << number;
+    }
+}
+
+TEST_F(ExecutableTest, WindowUnderXServerDrawsTheScene) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    const fs::path script = writeScript("window.txt", "frames 30\ncapture window.png\nquit\n");
+    const RunResult result =
+        run("--zoom 0.3 --resources '" + std::string(CLOUDSTEPPER_RESOURCES) + "' --data-dir '" +
+                (folder / "data").string() + "' --script '" + script.string() + "'",
+            "xvfb-run -a");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string png = (folder / "data" / "window.png").string();
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    ASSERT_NE(loaded, nullptr) << png << ": " << IMG_GetError();
+    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(image, nullptr);
+    // The letterboxed frame of a 1080x1920 device at zoom 0.3.
+    EXPECT_EQ(image->w, 324);
+    EXPECT_EQ(image->h, 576);
+    const auto* pixels = static_cast<const std::uint32_t*>(image->pixels);
+    const std::uint32_t first = pixels[0];
+    int differing = 0;
+    for (int y = 0; y < image->h; ++y) {
+        for (int x = 0; x < image->w; ++x) {
+            differing += pixels[y * (image->pitch / 4) + x] != first ? 1 : 0;
+        }
+    }
+    SDL_FreeSurface(image);
+    EXPECT_GT(differing, 0) << "every pixel of the window's frame is one colour";
+}
+
+} // namespace
