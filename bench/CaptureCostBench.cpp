@@ -1,13 +1,13 @@
 // What a screen capture costs the engine thread on a 1080 x 1920 frame: reading the pixels and
 // handing them to the encoder (the encoding itself runs on a worker and is not timed here).
+#include "engine/backends/sdl/OffscreenRenderer.h"
+#include "engine/platform/MainThreadQueue.h"
+#include "engine/render/ScreenCapture.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fstream>
 #include <string>
-
-#include "engine/backends/sdl/OffscreenRenderer.h"
-#include "engine/platform/MainThreadQueue.h"
-#include "engine/render/ScreenCapture.h"
 
 namespace {
 

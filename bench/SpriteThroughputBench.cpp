@@ -1,16 +1,16 @@
 // Frame time of N moving 32 x 32 sprites of one texture, each with its own colour, on a
 // 640 x 1136 software surface: through our scene graph and OffscreenRenderer, and, beside it,
 // raw SDL drawing the same quads with one SDL_RenderGeometry call per frame.
-#include <SDL.h>
-#include <benchmark/benchmark.h>
-#include <vector>
-
 #include "engine/backends/sdl/OffscreenRenderer.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/ContentScale.h"
 #include "engine/media/SpriteFrame.h"
 #include "engine/media/Texture.h"
 #include "engine/scene/Sprite.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 
@@ -26,7 +26,9 @@ std::vector<std::uint8_t> dotPixels() {
             const float dx = static_cast<float>(x) - 15.5f;
             const float dy = static_cast<float>(y) - 15.5f;
             const float d = std::sqrt(dx * dx + dy * dy);
-            const auto alpha = static_cast<std::uint8_t>(d < 14 ? 255 : d < 16 ? (16 - d) * 127 : 0);
+            const auto alpha = static_cast<std::uint8_t>(d < 14   ? 255
+                                                         : d < 16 ? (16 - d) * 127
+                                                                  : 0);
             std::uint8_t* p = &rgba[static_cast<std::size_t>(y * spriteSide + x) * 4];
             p[0] = p[1] = p[2] = 255;
             p[3] = alpha;
@@ -147,7 +149,17 @@ void rawSdl(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(engineSprites)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(rawSdl)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(engineSprites)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(rawSdl)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);

@@ -3,8 +3,14 @@ option(CLOUDSTEPPER_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorS
 
 # One warnings function for every target we own.
 function(project_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
-        -Wnon-virtual-dtor -Wcast-qual)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
+        -Wcast-qual)
+    # clang spells the local-shadowing warning differently.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wshadow=local)
+    else()
+        target_compile_options(${target} PRIVATE -Wshadow-uncaptured-local)
+    endif()
     if(CLOUDSTEPPER_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

@@ -152,8 +152,8 @@ bool CommandLine::parse(const std::vector<std::string>& args, Options& options,
             return false;
         }
         if (!applyValue(option->name, value, options)) {
-            error = std::string(option->name) + " takes " + std::string(option->takes) +
-                    ", got '" + value + "'";
+            error = std::string(option->name) + " takes " + std::string(option->takes) + ", got '" +
+                    value + "'";
             return false;
         }
     }

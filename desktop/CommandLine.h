@@ -1,11 +1,11 @@
 #pragma once
 
+#include "engine/base/Log.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "engine/base/Log.h"
 
 namespace desktop {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "desktop/FrameLoop.h"
 #include "engine/render/Renderer.h"
+
+#include <memory>
 
 namespace engine {
 class OffscreenRenderer;
@@ -23,10 +23,16 @@ class HeadlessLoop final : public FrameLoop {
     [[nodiscard]] bool capture(const std::string& fullPath) override;
 
   private:
+    // Post-draw: hands the drawn frame to a waiting screen capture.
+    void afterDraw(engine::Renderer& drawn);
+    // Null when no offscreen renderer can be made (logged).
+    engine::OffscreenRenderer* offscreen();
+
     int pixelWidth_;
     int pixelHeight_;
     engine::NullRenderer nullRenderer_;
     std::unique_ptr<engine::OffscreenRenderer> offscreen_;
+    int hookId_ = 0;
 };
 
 } // namespace desktop

@@ -1,14 +1,13 @@
-#include <jni.h>
+#include "desktop/Runner.h"
 
+#include <jni.h>
 #include <string>
 #include <vector>
 
-#include "desktop/Runner.h"
-
 // The Java host's main hands its arguments here and the game runs on the calling thread, with
 // the same options as the executable.
-extern "C" JNIEXPORT jint JNICALL Java_tanpelgames_cloudstepper_cloudstepper_runMain(
-    JNIEnv* env, jclass, jobjectArray args) {
+extern "C" JNIEXPORT jint JNICALL
+Java_tanpelgames_cloudstepper_cloudstepper_runMain(JNIEnv* env, jclass, jobjectArray args) {
     std::vector<std::string> arguments;
     const jsize count = args ? env->GetArrayLength(args) : 0;
     for (jsize i = 0; i < count; ++i) {

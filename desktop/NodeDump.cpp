@@ -1,9 +1,5 @@
 #include "desktop/NodeDump.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Label.h"
@@ -11,6 +7,10 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace desktop {
 

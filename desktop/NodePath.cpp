@@ -1,9 +1,9 @@
 #include "desktop/NodePath.h"
 
-#include <vector>
-
 #include "desktop/Script.h"
 #include "engine/scene/Node.h"
+
+#include <vector>
 
 namespace desktop {
 

@@ -1,16 +1,5 @@
 #include "desktop/Runner.h"
 
-#include <SDL.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <memory>
-#include <sstream>
-#include <system_error>
-
 #include "desktop/CommandLine.h"
 #include "desktop/HeadlessLoop.h"
 #include "desktop/Script.h"
@@ -29,6 +18,16 @@
 #include "engine/platform/View.h"
 #include "engine/render/ScreenCapture.h"
 
+#include <SDL.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <system_error>
+
 #ifdef CLOUDSTEPPER_HAS_GAME
 #include "Classes/GameApplication.h"
 #else
@@ -45,7 +44,9 @@ using ApplicationClass = GameApplication;
 using ApplicationClass = DemoApplication;
 #endif
 
-void fail(const std::string& message) { std::fprintf(stderr, "cloudstepper: %s\n", message.c_str()); }
+void fail(const std::string& message) {
+    std::fprintf(stderr, "cloudstepper: %s\n", message.c_str());
+}
 
 bool readScript(const std::string& path, std::string& text) {
     if (path == "-") {
@@ -138,8 +139,6 @@ int Runner::run(const std::vector<std::string>& args) {
     engine::Director& director = engine::Director::instance();
     director.setForceDisplayStats(options.stats);
     engine::ScreenCapture& capture = engine::ScreenCapture::instance();
-    const int captureHook =
-        director.addPostDrawHook([&capture](engine::Renderer& renderer) { capture.afterDraw(renderer); });
 
     std::unique_ptr<WindowLoop> window;
     if (!options.headless) {
@@ -152,10 +151,9 @@ int Runner::run(const std::vector<std::string>& args) {
         window = std::make_unique<WindowLoop>(setup);
     }
     // Headless runs never open an audio device; a window falls back to silence by itself.
-    engine::AudioEngine::setInstance(options.headless
-                                         ? std::unique_ptr<engine::AudioEngine>(
-                                               std::make_unique<engine::SilentAudio>())
-                                         : engine::SdlMixerAudio::createOrSilent());
+    engine::AudioEngine::setInstance(options.headless ? std::unique_ptr<engine::AudioEngine>(
+                                                            std::make_unique<engine::SilentAudio>())
+                                                      : engine::SdlMixerAudio::createOrSilent());
 
     int status = 0;
     {
@@ -195,7 +193,6 @@ int Runner::run(const std::vector<std::string>& args) {
         // Captures still being encoded finish before the store and the trace close.
         capture.waitForWorkers();
         application.shutdown();
-        director.removePostDrawHook(captureHook);
         window.reset();
     }
     engine::AudioEngine::setInstance(nullptr);

@@ -1,14 +1,14 @@
 #include "desktop/SceneCapture.h"
 
-#include <filesystem>
-#include <system_error>
-#include <vector>
-
 #include "engine/backends/sdl/OffscreenRenderer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/platform/Director.h"
 #include "engine/render/PngWriter.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 namespace desktop {
 
@@ -31,8 +31,8 @@ bool SceneCapture::writePng(const std::string& fullPath, int pixelWidth, int pix
         std::vector<std::uint8_t> rgba;
         int width = 0;
         int height = 0;
-        ok = renderer->readPixels(rgba, width, height) && engine::writePng(fullPath, rgba, width,
-                                                                           height);
+        ok = renderer->readPixels(rgba, width, height) &&
+             engine::writePng(fullPath, rgba, width, height);
     }
     if (!ok) {
         LOG_ERROR("main", "capture: could not write %s", fullPath.c_str());

@@ -41,7 +41,9 @@ bool parseCoordinate(std::string_view text, float& value) {
     return parseNumber(text, value) && std::isfinite(value);
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
 
 // Checks and converts one line; fills error with "expected ..." on failure.
 class LineParser {
@@ -149,8 +151,8 @@ class LineParser {
 
     bool coordinates(std::size_t first, std::string& error) {
         if (!parseCoordinate(words[first], command.x)) {
-            error = "expected an X coordinate (a number in design units), got " +
-                    quoted(words[first]);
+            error =
+                "expected an X coordinate (a number in design units), got " + quoted(words[first]);
             return false;
         }
         if (!parseCoordinate(words[first + 1], command.y)) {
@@ -167,8 +169,8 @@ class LineParser {
             return false;
         }
         if (!parseNumber(words[1], command.count)) {
-            error = "expected a number of frames (a whole number, 0 or more), got " +
-                    quoted(words[1]);
+            error =
+                "expected a number of frames (a whole number, 0 or more), got " + quoted(words[1]);
             return false;
         }
         return true;
@@ -234,7 +236,9 @@ class LineParser {
 
 } // namespace
 
-std::string ScriptError::describe() const { return std::to_string(line) + ": " + message; }
+std::string ScriptError::describe() const {
+    return std::to_string(line) + ": " + message;
+}
 
 std::uint64_t Script::framesForSeconds(double seconds) {
     return static_cast<std::uint64_t>(std::floor(seconds * 60.0 + 0.5));
@@ -248,9 +252,8 @@ bool Script::parsePath(std::string_view path, std::vector<PathSegment>& segments
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = path.find('/', start);
-        const std::string_view text =
-            path.substr(start, slash == std::string_view::npos ? path.size() - start
-                                                               : slash - start);
+        const std::string_view text = path.substr(
+            start, slash == std::string_view::npos ? path.size() - start : slash - start);
         PathSegment segment;
         if (text.starts_with('#')) {
             segment.byIndex = true;

@@ -1,10 +1,5 @@
 #include "desktop/ScriptRunner.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-#include <thread>
-
 #include "desktop/FrameLoop.h"
 #include "desktop/NodeDump.h"
 #include "desktop/NodePath.h"
@@ -12,6 +7,11 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/Scene.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <thread>
 
 #ifdef CLOUDSTEPPER_HAS_HOSTCALLS
 #include "Classes/platform/HostCalls.h"
@@ -153,8 +153,8 @@ bool ScriptRunner::execute(const ScriptCommand& command, std::string& error, boo
     case Kind::Build:
         if (command.text != setup_.buildId && !warnedBuild_) {
             warnedBuild_ = true;
-            LOG_WARN("main", "script line %d: written by build %s, this is build %s",
-                     command.line, command.text.c_str(), setup_.buildId.c_str());
+            LOG_WARN("main", "script line %d: written by build %s, this is build %s", command.line,
+                     command.text.c_str(), setup_.buildId.c_str());
         }
         return true;
     }

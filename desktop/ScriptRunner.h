@@ -1,9 +1,9 @@
 #pragma once
 
+#include "desktop/Script.h"
+
 #include <string>
 #include <vector>
-
-#include "desktop/Script.h"
 
 namespace engine {
 class Application;

@@ -1,15 +1,5 @@
 #include "desktop/WindowLoop.h"
 
-#include <SDL.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <ctime>
-#include <filesystem>
-#include <system_error>
-#include <vector>
-
 #include "engine/backends/sdl/SdlRenderer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
@@ -18,6 +8,15 @@
 #include "engine/render/PngWriter.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/StatsOverlay.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 namespace desktop {
 
@@ -65,9 +64,19 @@ engine::Rect letterbox(float areaWidth, float areaHeight, int deviceWidth, int d
 
 } // namespace
 
-WindowLoop::WindowLoop(Setup setup) : setup_(std::move(setup)) {}
+WindowLoop::WindowLoop(Setup setup) : setup_(std::move(setup)) {
+    hookId_ = engine::Director::instance().addPostDrawHook([this](engine::Renderer& drawn) {
+        engine::ScreenCapture& capture = engine::ScreenCapture::instance();
+        // A step that was not shown kept no pixels; the capture waits for the shown one.
+        if (&drawn == &nullRenderer_ && capture.hasPendingRequest()) {
+            return;
+        }
+        capture.afterDraw(drawn);
+    });
+}
 
 WindowLoop::~WindowLoop() {
+    engine::Director::instance().removePostDrawHook(hookId_);
     if (statsOverlay_) {
         statsOverlay_->release();
     }
@@ -146,8 +155,7 @@ void WindowLoop::updateLayout() {
     frameTexture_ = SDL_CreateTexture(renderer_->sdlRenderer(), SDL_PIXELFORMAT_ARGB8888,
                                       SDL_TEXTUREACCESS_TARGET, width, height);
     if (!frameTexture_) {
-        LOG_ERROR("main", "cannot make a %dx%d frame texture: %s", width, height,
-                  SDL_GetError());
+        LOG_ERROR("main", "cannot make a %dx%d frame texture: %s", width, height, SDL_GetError());
         return;
     }
     SDL_SetTextureBlendMode(frameTexture_, SDL_BLENDMODE_NONE);
@@ -164,8 +172,8 @@ engine::Vec2 WindowLoop::toDesign(float windowX, float windowY) const {
 
 void WindowLoop::step(bool toWindow) {
     engine::Director& director = engine::Director::instance();
-    const bool draws = frameTexture_ &&
-                       (toWindow || engine::ScreenCapture::instance().hasPendingRequest());
+    const bool draws =
+        frameTexture_ && (toWindow || engine::ScreenCapture::instance().hasPendingRequest());
     if (!draws) {
         director.stepFrame(nullRenderer_);
         return;
@@ -327,17 +335,16 @@ void WindowLoop::handleEvent(const SDL_Event& event, bool scripted) {
                 return;
             }
             mouseDown_ = down;
-            director.queueTouch(down ? engine::TouchPhase::Began : engine::TouchPhase::Ended,
-                                mouseFinger,
-                                toDesign(static_cast<float>(event.button.x),
-                                         static_cast<float>(event.button.y)));
+            director.queueTouch(
+                down ? engine::TouchPhase::Began : engine::TouchPhase::Ended, mouseFinger,
+                toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
         }
         return;
     case SDL_MOUSEMOTION:
         if (event.motion.which != SDL_TOUCH_MOUSEID && mouseDown_) {
-            director.queueTouch(engine::TouchPhase::Moved, mouseFinger,
-                                toDesign(static_cast<float>(event.motion.x),
-                                         static_cast<float>(event.motion.y)));
+            director.queueTouch(
+                engine::TouchPhase::Moved, mouseFinger,
+                toDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
         }
         return;
     case SDL_FINGERDOWN:

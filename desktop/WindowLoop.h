@@ -1,13 +1,13 @@
 #pragma once
 
+#include "desktop/FrameLoop.h"
+#include "engine/math/Rect.h"
+#include "engine/render/Renderer.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
-
-#include "desktop/FrameLoop.h"
-#include "engine/math/Rect.h"
-#include "engine/render/Renderer.h"
 
 struct SDL_Window;
 struct SDL_Texture;
@@ -79,6 +79,7 @@ class WindowLoop final : public FrameLoop {
     engine::Rect pointRect_;
     engine::StatsOverlay* statsOverlay_ = nullptr;
     std::uint64_t lastDrawTicks_ = 0;
+    int hookId_ = 0;
 
     bool quit_ = false;
     bool background_ = false;

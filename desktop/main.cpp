@@ -1,7 +1,7 @@
+#include "desktop/Runner.h"
+
 #include <string>
 #include <vector>
-
-#include "desktop/Runner.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

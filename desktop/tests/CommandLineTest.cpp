@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "desktop/CommandLine.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "desktop/CommandLine.h"
 
 namespace desktop {
 namespace {
@@ -11,11 +10,11 @@ namespace {
 TEST(CommandLineTest, EveryOptionIsRead) {
     Options options;
     std::string error;
-    ASSERT_TRUE(CommandLine::parse({"--device", "640x1136", "--zoom", "0.5", "--headless",
-                                    "--frames", "30", "--resources", "/r", "--data-dir", "/d",
-                                    "--seed", "42", "--script", "-", "--trace=/t.jsonl",
-                                    "--stats", "--log-level", "debug"},
-                                   options, error))
+    ASSERT_TRUE(
+        CommandLine::parse({"--device", "640x1136", "--zoom", "0.5", "--headless", "--frames", "30",
+                            "--resources", "/r", "--data-dir", "/d", "--seed", "42", "--script",
+                            "-", "--trace=/t.jsonl", "--stats", "--log-level", "debug"},
+                           options, error))
         << error;
     EXPECT_EQ(options.deviceWidth, 640);
     EXPECT_EQ(options.deviceHeight, 1136);
@@ -53,8 +52,9 @@ TEST(CommandLineTest, BadValuesNameTheOptionAndWhatItTakes) {
         {{"--device", "0x1920"}, "--device takes WIDTHxHEIGHT"},
         {{"--device", "1080x"}, "--device takes WIDTHxHEIGHT"},
         {{"--device", "axb"}, "got 'axb'"},
-        {{"--device"}, "--device takes WIDTHxHEIGHT in pixels, both whole numbers above 0 (e.g. "
-                       "1080x1920), got nothing"},
+        {{"--device"},
+         "--device takes WIDTHxHEIGHT in pixels, both whole numbers above 0 (e.g. "
+         "1080x1920), got nothing"},
         {{"--zoom", "0"}, "--zoom takes a number above 0"},
         {{"--zoom", "-1"}, "--zoom takes a number above 0"},
         {{"--zoom", "big"}, "--zoom takes a number above 0"},
@@ -62,8 +62,9 @@ TEST(CommandLineTest, BadValuesNameTheOptionAndWhatItTakes) {
         {{"--frames", "2.5"}, "--frames takes a whole number of frames"},
         {{"--seed", "x"}, "--seed takes a whole number"},
         {{"--seed", "-1"}, "--seed takes a whole number"},
-        {{"--log-level", "loud"}, "--log-level takes one of debug, info, warn, error, off, got "
-                                  "'loud'"},
+        {{"--log-level", "loud"},
+         "--log-level takes one of debug, info, warn, error, off, got "
+         "'loud'"},
         {{"--resources", ""}, "--resources takes a folder"},
         {{"--script"}, "--script takes a script file"},
         {{"--headless=yes"}, "--headless takes no value"},
@@ -82,9 +83,9 @@ TEST(CommandLineTest, BadValuesNameTheOptionAndWhatItTakes) {
 
 TEST(CommandLineTest, HelpDescribesEveryOption) {
     const std::string help = CommandLine::helpText("/res");
-    for (const char* option : {"--device", "--zoom", "--headless", "--frames", "--resources",
-                               "--data-dir", "--seed", "--script", "--trace", "--stats",
-                               "--log-level", "--help"}) {
+    for (const char* option :
+         {"--device", "--zoom", "--headless", "--frames", "--resources", "--data-dir", "--seed",
+          "--script", "--trace", "--stats", "--log-level", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << "expected " << option << " in help";
     }
     EXPECT_NE(help.find("/res"), std::string::npos);

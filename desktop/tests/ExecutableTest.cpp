@@ -1,13 +1,11 @@
 #include <SDL_image.h>
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 
 // Runs the built executable headless on small scripts, as QA does, and reads what it wrote.
 namespace {
@@ -64,8 +62,7 @@ class ExecutableTest : public ::testing::Test {
                         const std::string& extra = "--seed 5") const {
         return run("--headless " + extra + " --resources '" + CLOUDSTEPPER_RESOURCES +
                    "' --data-dir '" + (folder / data).string() + "' --trace '" +
-                   (folder / (data + ".jsonl")).string() + "' --script '" + script.string() +
-                   "'");
+                   (folder / (data + ".jsonl")).string() + "' --script '" + script.string() + "'");
     }
 
     fs::path folder;
@@ -106,8 +103,7 @@ TEST_F(ExecutableTest, BadScriptLineStopsTheRunWithItsLineNumber) {
                                                    "frames two\ndump after.json\n");
     const RunResult result = runScript(script, "data");
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("4: expected a number of frames"), std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("4: expected a number of frames"), std::string::npos) << result.err;
     // The lines before the bad one ran; none after it did.
     EXPECT_TRUE(fs::exists(folder / "data" / "before.json"));
     EXPECT_FALSE(fs::exists(folder / "data" / "after.json"));

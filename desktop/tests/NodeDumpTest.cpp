@@ -1,9 +1,5 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "desktop/NodeDump.h"
+
 #include "desktop/NodePath.h"
 #include "engine/actions/MoveBy.h"
 #include "engine/base/AutoreleasePool.h"
@@ -13,6 +9,10 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace desktop {
 namespace {
@@ -31,10 +31,10 @@ class NodeDumpTest : public ::testing::Test {
         layer->setPosition(10, 20);
         layer->setScale(2);
         scene->addChild(layer, 1, 4);
-        auto* texture = new engine::Texture("hero-sheet", 40, 20,
-                                            std::vector<std::uint8_t>(40 * 20 * 4, 255));
-        auto* frame = new engine::SpriteFrame("hero.png", texture, {0, 0, 40, 20}, false, {},
-                                              {40, 20});
+        auto* texture =
+            new engine::Texture("hero-sheet", 40, 20, std::vector<std::uint8_t>(40 * 20 * 4, 255));
+        auto* frame =
+            new engine::SpriteFrame("hero.png", texture, {0, 0, 40, 20}, false, {}, {40, 20});
         texture->release();
         sprite = engine::Sprite::createWithSpriteFrame(frame);
         frame->release();
@@ -81,8 +81,7 @@ TEST_F(NodeDumpTest, ListsRunningActionTagsWithMinusOneForUntagged) {
     // Turned a quarter, the 20x10 box stands 10 wide and 20 high around the same centre.
     for (const char* piece : {R"("rotation":90,"visible":false,"opacity":128,)",
                               R"("box":[25,30,10,20],)", R"("running":[12,-1],"children":[]})"}) {
-        EXPECT_NE(json.find(piece), std::string::npos)
-            << "expected " << piece << " in " << json;
+        EXPECT_NE(json.find(piece), std::string::npos) << "expected " << piece << " in " << json;
     }
 }
 
@@ -94,16 +93,15 @@ TEST_F(NodeDumpTest, PathsWalkTagsAndDrawingOrder) {
         engine::Node* expected;
     };
     const Case cases[] = {
-        {"4", layer},       {"#0", layer},      {"4/7", sprite},
-        {"4/#0", sprite},   {"4/#1", front},    {"#0/#1", front},
+        {"4", layer},     {"#0", layer},   {"4/7", sprite},
+        {"4/#0", sprite}, {"4/#1", front}, {"#0/#1", front},
     };
     for (const Case& c : cases) {
         std::string error;
         engine::Node* found = NodePath::resolve(*scene, c.path, error);
         EXPECT_EQ(found, c.expected) << c.path << ": " << error;
     }
-    const Case missing[] = {{"5", nullptr}, {"4/#2", nullptr}, {"4/7/1", nullptr},
-                            {"#1", nullptr}};
+    const Case missing[] = {{"5", nullptr}, {"4/#2", nullptr}, {"4/7/1", nullptr}, {"#1", nullptr}};
     for (const Case& c : missing) {
         std::string error;
         EXPECT_EQ(NodePath::resolve(*scene, c.path, error), nullptr) << c.path;

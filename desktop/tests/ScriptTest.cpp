@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "desktop/Script.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace desktop {
 namespace {

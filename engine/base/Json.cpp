@@ -79,6 +79,21 @@ void appendBool(std::string& out, bool value) {
     out += value ? "true" : "false";
 }
 
+namespace {
+
+char shortEscape(unsigned char c) {
+    switch (c) {
+    case '\n': return 'n';
+    case '\t': return 't';
+    case '\r': return 'r';
+    case '\b': return 'b';
+    case '\f': return 'f';
+    default: return 0;
+    }
+}
+
+} // namespace
+
 void appendString(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
@@ -88,6 +103,11 @@ void appendString(std::string& out, std::string_view text) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
+            ++i;
+        } else if (const char shortForm = shortEscape(c)) {
+            // The two-character escapes every JSON writer uses, so traces diff cleanly.
+            out += '\\';
+            out += shortForm;
             ++i;
         } else if (c < 0x20) {
             out += "\\u00";

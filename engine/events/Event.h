@@ -5,7 +5,7 @@ namespace engine {
 // What a listener's handler receives besides its payload. Events live on the dispatcher's
 // stack for the length of one dispatch.
 class Event {
-public:
+  public:
     enum class Type { Touch, Keyboard, Custom };
 
     explicit Event(Type type) : type_(type) {}
@@ -15,7 +15,7 @@ public:
 
     [[nodiscard]] Type type() const { return type_; }
 
-private:
+  private:
     Type type_;
 };
 

@@ -1,8 +1,5 @@
 #include "engine/events/EventDispatcher.h"
 
-#include <algorithm>
-#include <unordered_map>
-
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/events/EventCustom.h"
@@ -10,6 +7,9 @@
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/Node.h"
+
+#include <algorithm>
+#include <unordered_map>
 
 namespace engine {
 
@@ -45,7 +45,9 @@ void collectSubtree(Node* node, std::vector<Node*>& out) {
 
 } // namespace
 
-EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+EventDispatcher::~EventDispatcher() {
+    removeAllEventListeners();
+}
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!node) {
@@ -63,8 +65,9 @@ void EventDispatcher::addEventListener(EventListener* listener) {
     add(listener, nullptr);
 }
 
-EventListenerCustom* EventDispatcher::addCustomEventListener(
-    const std::string& eventName, std::function<void(EventCustom*)> callback) {
+EventListenerCustom*
+EventDispatcher::addCustomEventListener(const std::string& eventName,
+                                        std::function<void(EventCustom*)> callback) {
     EventListenerCustom* listener = EventListenerCustom::create(eventName, std::move(callback));
     add(listener, nullptr);
     return listener;
@@ -226,7 +229,8 @@ EventDispatcher::touchListenersInOrder(Node* root) const {
         // Nodes outside the tree (removed, or in a scene not shown) hear nothing.
         auto found = drawOrder.find(listener->node());
         if (found != drawOrder.end()) {
-            ranked.push_back({found->second, i, static_cast<EventListenerTouchOneByOne*>(listener)});
+            ranked.push_back(
+                {found->second, i, static_cast<EventListenerTouchOneByOne*>(listener)});
         }
     }
     std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
@@ -293,8 +297,8 @@ void EventDispatcher::continueTouch(TouchPhase phase, int id, Vec2 location) {
             continue;
         }
         const auto handler = phase == TouchPhase::Moved   ? listener->onTouchMoved
-                              : phase == TouchPhase::Ended ? listener->onTouchEnded
-                                                           : listener->onTouchCancelled;
+                             : phase == TouchPhase::Ended ? listener->onTouchEnded
+                                                          : listener->onTouchCancelled;
         if (handler) {
             RefPtr<Node> keepNode(listener->node());
             handler(active.touch.get(), &event);
@@ -302,6 +306,8 @@ void EventDispatcher::continueTouch(TouchPhase phase, int id, Vec2 location) {
     }
 }
 
-void EventDispatcher::forgetTouches() { touches_.clear(); }
+void EventDispatcher::forgetTouches() {
+    touches_.clear();
+}
 
 } // namespace engine

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "engine/base/RefPtr.h"
+#include "engine/events/EventUserData.h"
+#include "engine/events/KeyCode.h"
+#include "engine/events/Touch.h"
+
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "engine/base/RefPtr.h"
-#include "engine/events/EventUserData.h"
-#include "engine/events/KeyCode.h"
-#include "engine/events/Touch.h"
 
 namespace engine {
 
@@ -27,7 +27,7 @@ class Node;
 // its listeners keep alive is let go by purgeOrphanedListeners() (the director calls it after
 // the frame's pool drain), so forgetting to remove a listener does not keep a dead node.
 class EventDispatcher {
-public:
+  public:
     EventDispatcher() = default;
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
@@ -59,7 +59,7 @@ public:
     [[nodiscard]] std::size_t listenerCountForTarget(const Node* node) const;
     [[nodiscard]] std::size_t activeTouchCount() const { return touches_.size(); }
 
-private:
+  private:
     struct ActiveTouch {
         RefPtr<Touch> touch;
         std::vector<RefPtr<EventListenerTouchOneByOne>> claimers;
@@ -68,8 +68,8 @@ private:
     void add(EventListener* listener, Node* node);
     // deferNodeRelease: the node may be inside its own handler, so let the pool release it.
     void unregister(EventListener* listener, bool deferNodeRelease);
-    [[nodiscard]] std::vector<RefPtr<EventListenerTouchOneByOne>> touchListenersInOrder(
-        Node* root) const;
+    [[nodiscard]] std::vector<RefPtr<EventListenerTouchOneByOne>>
+    touchListenersInOrder(Node* root) const;
     void beginTouch(Node* root, int id, Vec2 location);
     void continueTouch(TouchPhase phase, int id, Vec2 location);
 

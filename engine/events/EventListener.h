@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
+
+#include <cstdint>
 
 namespace engine {
 
@@ -11,7 +11,7 @@ namespace engine {
 // registered (so a dispatch never reaches a freed node) and hears nothing while the node is
 // not running.
 class EventListener : public Ref {
-public:
+  public:
     enum class Type { TouchOneByOne, Keyboard, Custom };
 
     [[nodiscard]] Type type() const { return type_; }
@@ -22,10 +22,10 @@ public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     [[nodiscard]] bool isEnabled() const { return enabled_; }
 
-protected:
+  protected:
     explicit EventListener(Type type) : type_(type) {}
 
-private:
+  private:
     friend class EventDispatcher;
 
     Type type_;

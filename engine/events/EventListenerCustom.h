@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/events/EventListener.h"
+
 #include <functional>
 #include <string>
-
-#include "engine/events/EventListener.h"
 
 namespace engine {
 
@@ -11,14 +11,14 @@ class EventCustom;
 
 // Hears the custom events of one name.
 class EventListenerCustom : public EventListener {
-public:
+  public:
     static EventListenerCustom* create(const std::string& eventName,
                                        std::function<void(EventCustom*)> callback);
 
     [[nodiscard]] const std::string& eventName() const { return eventName_; }
     void invoke(EventCustom* event) const;
 
-private:
+  private:
     EventListenerCustom(std::string eventName, std::function<void(EventCustom*)> callback)
         : EventListener(Type::Custom), eventName_(std::move(eventName)),
           callback_(std::move(callback)) {}

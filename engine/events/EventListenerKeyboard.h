@@ -1,9 +1,9 @@
 #pragma once
 
-#include <functional>
-
 #include "engine/events/EventListener.h"
 #include "engine/events/KeyCode.h"
+
+#include <functional>
 
 namespace engine {
 
@@ -11,13 +11,13 @@ class Event;
 
 // Hears key presses and releases. Nothing hears keys unless a node registers one of these.
 class EventListenerKeyboard : public EventListener {
-public:
+  public:
     static EventListenerKeyboard* create();
 
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
 
-private:
+  private:
     EventListenerKeyboard() : EventListener(Type::Keyboard) {}
 };
 

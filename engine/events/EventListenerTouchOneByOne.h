@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
-
 #include "engine/events/EventListener.h"
+
+#include <functional>
 
 namespace engine {
 
@@ -13,7 +13,7 @@ class Touch;
 // ended and cancelled go to the claimers only; a swallowing claimer hides the touch from every
 // listener behind it. Handlers left empty do nothing (an empty began claims nothing).
 class EventListenerTouchOneByOne : public EventListener {
-public:
+  public:
     static EventListenerTouchOneByOne* create();
 
     void setSwallowTouches(bool swallow) { swallowTouches_ = swallow; }
@@ -24,7 +24,7 @@ public:
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
 
-private:
+  private:
     EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
 
     bool swallowTouches_ = false;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/base/Value.h"
+
 #include <cstddef>
 #include <optional>
-
-#include "engine/base/Value.h"
 
 namespace engine {
 
@@ -11,8 +11,8 @@ namespace engine {
 // pointer is one of the engine's bool values (a Value of kind Bool, or a plain bool).
 struct EventUserData {
     EventUserData() = default;
-    EventUserData(std::nullptr_t) {} // NOLINT: implicit so "no data" reads as nullptr
-    EventUserData(void* data) : pointer(data) {} // NOLINT
+    EventUserData(std::nullptr_t) {}               // NOLINT: implicit so "no data" reads as nullptr
+    EventUserData(void* data) : pointer(data) {}   // NOLINT
     EventUserData(Value* value) : pointer(value) { // NOLINT
         if (value && value->kind() == Value::Kind::Bool) {
             tracedBool = value->asBool();

@@ -9,7 +9,7 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 // One finger, from down to up. Locations are in window design units, origin bottom-left.
 class Touch : public Ref {
-public:
+  public:
     static Touch* create(int id, Vec2 location);
 
     [[nodiscard]] int getId() const { return id_; }
@@ -21,7 +21,7 @@ public:
 
     void moveTo(Vec2 location);
 
-private:
+  private:
     Touch(int id, Vec2 location)
         : id_(id), location_(location), previousLocation_(location), startLocation_(location) {}
 

@@ -24,6 +24,8 @@ struct ParticleConfig {
     float emissionRate = 0; // particles per second
     float lifespan = 0, lifespanVariance = 0;
     float angle = 0, angleVariance = 0;
+    // sourcePosition is where the editor showed the emitter; a system emits from its own node
+    // position, spread by sourcePositionVariance.
     Vec2 sourcePosition, sourcePositionVariance;
 
     // Gravity emitters.

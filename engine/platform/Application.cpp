@@ -1,9 +1,9 @@
 #include "engine/platform/Application.h"
 
-#include <cassert>
-
 #include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
+
+#include <cassert>
 
 namespace engine {
 
@@ -22,9 +22,13 @@ Application::~Application() {
     }
 }
 
-Application* Application::instance() { return current; }
+Application* Application::instance() {
+    return current;
+}
 
-bool Application::launch() { return applicationDidFinishLaunching(); }
+bool Application::launch() {
+    return applicationDidFinishLaunching();
+}
 
 void Application::enterBackground() {
     applicationDidEnterBackground();
@@ -32,9 +36,13 @@ void Application::enterBackground() {
     flushStore("entering the background");
 }
 
-void Application::enterForeground() { applicationWillEnterForeground(); }
+void Application::enterForeground() {
+    applicationWillEnterForeground();
+}
 
-void Application::shutdown() { flushStore("exit"); }
+void Application::shutdown() {
+    flushStore("exit");
+}
 
 void Application::flushStore(const char* when) {
     if (!UserDefault::instance().flush()) {

@@ -6,7 +6,7 @@ namespace engine {
 // JNI glue) calls the non-virtual wrappers, which add the engine's own work around the game's
 // callbacks: the settings store is flushed on the way to the background and at exit.
 class Application {
-public:
+  public:
     Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -26,7 +26,7 @@ public:
     // At exit: flushes the store.
     void shutdown();
 
-private:
+  private:
     static void flushStore(const char* when);
 };
 

@@ -1,10 +1,5 @@
 #include "engine/platform/Director.h"
 
-#include <algorithm>
-#include <array>
-#include <string_view>
-#include <thread>
-
 #include "engine/actions/Scheduler.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
@@ -14,6 +9,11 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/FadeTransition.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <thread>
 
 namespace engine {
 
@@ -35,15 +35,25 @@ Director& Director::instance() {
     return director;
 }
 
-Director::Director() { MainThreadQueue::instance().setEngineThread(std::this_thread::get_id()); }
+Director::Director() {
+    MainThreadQueue::instance().setEngineThread(std::this_thread::get_id());
+}
 
-void Director::setView(View* view) { view_ = view; }
+void Director::setView(View* view) {
+    view_ = view;
+}
 
-Size Director::windowSize() const { return view_ ? view_->windowSize() : Size{}; }
+Size Director::windowSize() const {
+    return view_ ? view_->windowSize() : Size{};
+}
 
-void Director::setContentScaleFactor(float factor) { ::engine::setContentScaleFactor(factor); }
+void Director::setContentScaleFactor(float factor) {
+    ::engine::setContentScaleFactor(factor);
+}
 
-float Director::contentScaleFactor() const { return ::engine::contentScaleFactor(); }
+float Director::contentScaleFactor() const {
+    return ::engine::contentScaleFactor();
+}
 
 void Director::setAnimationInterval(double seconds) {
     if (seconds <= 0) {
@@ -186,7 +196,9 @@ void Director::removePostDrawHook(int id) {
     std::erase_if(hooks_, [id](const auto& entry) { return entry.first == id; });
 }
 
-void Director::runAfterNextDraw(PostDrawHook hook) { onceHooks_.push_back(std::move(hook)); }
+void Director::runAfterNextDraw(PostDrawHook hook) {
+    onceHooks_.push_back(std::move(hook));
+}
 
 void Director::draw(Renderer& renderer) {
     const Size window = windowSize();

@@ -1,11 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <mutex>
-#include <string>
-#include <vector>
-
 #include "engine/base/RefPtr.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/KeyCode.h"
@@ -13,6 +7,12 @@
 #include "engine/math/Rect.h"
 #include "engine/platform/View.h"
 #include "engine/scene/Scene.h"
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -32,7 +32,7 @@ class Renderer;
 // Scene changes asked for during a frame happen at its next safe point: after the input of
 // step 1, or before the drawing of step 4.
 class Director {
-public:
+  public:
     static constexpr float frameStep = 1.0f / 60.0f;
 
     static Director& instance();
@@ -100,7 +100,7 @@ public:
     // and the queued functions; back to a fresh, unpaused, animating director with no view.
     void resetForTests();
 
-private:
+  private:
     struct QueuedInput {
         bool isKey = false;
         TouchPhase phase = TouchPhase::Began;

@@ -12,7 +12,7 @@ namespace engine {
 // thread. post() may be called from any thread; runPending() runs on the engine thread at the
 // director's frame step 3, paused or not. The game itself never locks: this queue does.
 class MainThreadQueue {
-public:
+  public:
     static MainThreadQueue& instance();
     MainThreadQueue(const MainThreadQueue&) = delete;
     MainThreadQueue& operator=(const MainThreadQueue&) = delete;
@@ -31,7 +31,7 @@ public:
     // Drops pending functions without running them.
     void clear();
 
-private:
+  private:
     MainThreadQueue();
 
     mutable std::mutex mutex_;

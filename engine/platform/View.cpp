@@ -1,8 +1,8 @@
 #include "engine/platform/View.h"
 
-#include <cmath>
-
 #include "engine/base/Log.h"
+
+#include <cmath>
 
 namespace engine {
 
@@ -10,7 +10,9 @@ namespace {
 Size defaultFrame{1080, 1920};
 } // namespace
 
-View* View::create(const std::string& name) { return create(name, defaultFrame); }
+View* View::create(const std::string& name) {
+    return create(name, defaultFrame);
+}
 
 View* View::create(const std::string& name, Size framePixels) {
     auto* view = new View(name, framePixels);
@@ -27,7 +29,9 @@ void View::setDefaultFrameSize(Size framePixels) {
     defaultFrame = framePixels;
 }
 
-Size View::defaultFrameSize() { return defaultFrame; }
+Size View::defaultFrameSize() {
+    return defaultFrame;
+}
 
 View::View(std::string name, Size framePixels) : name_(std::move(name)) {
     setFrameSize(framePixels);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <string>
-
 #include "engine/base/Ref.h"
 #include "engine/math/Rect.h"
+
+#include <string>
 
 namespace engine {
 
@@ -15,7 +15,7 @@ enum class ResolutionPolicy {
 // The device surface the game draws into and how design units map onto it. The frame size is
 // in pixels; everything else is in design units.
 class View : public Ref {
-public:
+  public:
     // Uses defaultFrameSize() for the frame.
     static View* create(const std::string& name);
     static View* create(const std::string& name, Size framePixels);
@@ -39,7 +39,7 @@ public:
     [[nodiscard]] Size windowSize() const { return windowSize_; }
     [[nodiscard]] Rect visibleRect() const { return {Vec2{}, windowSize_}; }
 
-private:
+  private:
     View(std::string name, Size framePixels);
     void updateWindowSize();
 

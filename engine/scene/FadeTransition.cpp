@@ -1,10 +1,10 @@
 #include "engine/scene/FadeTransition.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 

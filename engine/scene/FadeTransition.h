@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-
 #include "engine/base/RefPtr.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Scene.h"
+
+#include <cstdint>
 
 namespace engine {
 
@@ -17,7 +17,7 @@ namespace engine {
 // must not get. The director steps it in the scheduler's part of the frame, so a paused
 // director freezes it.
 class FadeTransition : public Scene {
-public:
+  public:
     static FadeTransition* create(float seconds, Scene* incoming);
     bool initWithDuration(float seconds, Scene* incoming);
 
@@ -30,7 +30,7 @@ public:
 
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
-private:
+  private:
     friend class Director;
 
     // The start: the outgoing scene (may be null) gets its exit-transition-started callback and

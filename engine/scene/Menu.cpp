@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Menu* Menu::create() { return createWithItems({}); }
+Menu* Menu::create() {
+    return createWithItems({});
+}
 
 Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
     auto* menu = new Menu();

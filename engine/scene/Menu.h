@@ -1,10 +1,10 @@
 #pragma once
 
-#include <vector>
-
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/MenuItem.h"
+
+#include <vector>
 
 namespace engine {
 
@@ -18,10 +18,9 @@ class Array;
 // the touch ends on an item, that item is unselected and then activated. A disabled menu, or
 // one that is hidden, claims nothing. Menus cascade opacity and colour to their items.
 class Menu : public Layer {
-public:
+  public:
     static Menu* create();
-    template <class... Items>
-    static Menu* create(Items*... items) {
+    template <class... Items> static Menu* create(Items*... items) {
         return createWithItems({static_cast<MenuItem*>(items)...});
     }
     // Null items are skipped.
@@ -46,7 +45,7 @@ public:
     void onTouchCancelled(Touch* touch, Event* event) override;
     void onExit() override;
 
-private:
+  private:
     // The front-most enabled, visible item whose box (in menu space) holds the point.
     [[nodiscard]] MenuItem* itemAt(Vec2 worldLocation) const;
     [[nodiscard]] bool isShownAll() const;

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-MenuItem* MenuItem::create() { return create(Callback{}); }
+MenuItem* MenuItem::create() {
+    return create(Callback{});
+}
 
 MenuItem* MenuItem::create(Callback callback) {
     auto* item = new MenuItem();
@@ -16,7 +18,9 @@ MenuItem* MenuItem::create(Callback callback) {
     return item;
 }
 
-bool MenuItem::init() { return initWithCallback({}); }
+bool MenuItem::init() {
+    return initWithCallback({});
+}
 
 bool MenuItem::initWithCallback(Callback callback) {
     setCascadeOpacityEnabled(true);
@@ -35,10 +39,16 @@ void MenuItem::activate() {
     callback(this);
 }
 
-void MenuItem::selected() { selected_ = true; }
+void MenuItem::selected() {
+    selected_ = true;
+}
 
-void MenuItem::unselected() { selected_ = false; }
+void MenuItem::unselected() {
+    selected_ = false;
+}
 
-void MenuItem::setEnabled(bool enabled) { enabled_ = enabled; }
+void MenuItem::setEnabled(bool enabled) {
+    enabled_ = enabled;
+}
 
 } // namespace engine

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
-
 #include "engine/scene/Node.h"
+
+#include <functional>
 
 namespace engine {
 
@@ -10,7 +10,7 @@ namespace engine {
 // unselected() when the finger leaves or lifts, and activate() when the press completes on it.
 // Items cascade their opacity and colour to what they show.
 class MenuItem : public Node {
-public:
+  public:
     // Receives the item (the sender).
     using Callback = std::function<void(Ref*)>;
 
@@ -28,7 +28,7 @@ public:
     [[nodiscard]] bool isEnabled() const { return enabled_; }
     void setCallback(Callback callback) { callback_ = std::move(callback); }
 
-private:
+  private:
     Callback callback_;
     bool selected_ = false;
     bool enabled_ = true;

@@ -2,8 +2,8 @@
 
 namespace engine {
 
-SpriteMenuItem* SpriteMenuItem::create(Node* normalImage, Node* selectedImage,
-                                       Node* disabledImage, Callback callback) {
+SpriteMenuItem* SpriteMenuItem::create(Node* normalImage, Node* selectedImage, Node* disabledImage,
+                                       Callback callback) {
     auto* item = new SpriteMenuItem();
     if (!item->initWithImages(normalImage, selectedImage, disabledImage, std::move(callback))) {
         delete item;
@@ -13,8 +13,7 @@ SpriteMenuItem* SpriteMenuItem::create(Node* normalImage, Node* selectedImage,
     return item;
 }
 
-SpriteMenuItem* SpriteMenuItem::create(Node* normalImage, Node* selectedImage,
-                                       Callback callback) {
+SpriteMenuItem* SpriteMenuItem::create(Node* normalImage, Node* selectedImage, Callback callback) {
     return create(normalImage, selectedImage, nullptr, std::move(callback));
 }
 

@@ -9,7 +9,7 @@ namespace engine {
 // a missing one). The images are its children, placed at its lower-left corner; its content
 // size is the normal image's.
 class SpriteMenuItem : public MenuItem {
-public:
+  public:
     static SpriteMenuItem* create(Node* normalImage, Node* selectedImage,
                                   Node* disabledImage = nullptr, Callback callback = {});
     static SpriteMenuItem* create(Node* normalImage, Node* selectedImage, Callback callback);
@@ -28,7 +28,7 @@ public:
     void unselected() override;
     void setEnabled(bool enabled) override;
 
-private:
+  private:
     void replaceImage(Node*& slot, Node* image);
     void showImageForState();
 

@@ -42,8 +42,7 @@ MenuItem* ToggleMenuItem::selectedItem() const {
 
 void ToggleMenuItem::setSelectedIndex(std::size_t index) {
     if (index >= items_.size()) {
-        LOG_WARN("engine", "ToggleMenuItem: index %zu out of %zu sub-items", index,
-                 items_.size());
+        LOG_WARN("engine", "ToggleMenuItem: index %zu out of %zu sub-items", index, items_.size());
         return;
     }
     MenuItem* next = items_[index].get();

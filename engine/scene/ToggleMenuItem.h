@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstddef>
-#include <vector>
-
 #include "engine/base/RefPtr.h"
 #include "engine/scene/MenuItem.h"
+
+#include <cstddef>
+#include <vector>
 
 namespace engine {
 
@@ -12,7 +12,7 @@ namespace engine {
 // next one (wrapping) before its callback runs. The toggle retains every sub-item; the one
 // shown is also its child, centred in it, and gives it its content size.
 class ToggleMenuItem : public MenuItem {
-public:
+  public:
     // Null items are skipped; starts at index 0.
     static ToggleMenuItem* create(Callback callback, const std::vector<MenuItem*>& items);
     virtual bool initWithItems(Callback callback, const std::vector<MenuItem*>& items);
@@ -31,7 +31,7 @@ public:
     // Also enables or disables every sub-item.
     void setEnabled(bool enabled) override;
 
-private:
+  private:
     std::vector<RefPtr<MenuItem>> items_;
     std::size_t selectedIndex_ = 0;
     MenuItem* shown_ = nullptr;

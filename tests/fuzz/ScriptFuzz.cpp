@@ -1,8 +1,8 @@
+#include "desktop/Script.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "desktop/Script.h"
 
 // Parses only: a QA script is outside input, so no line may crash the parser, and a parse that
 // stops must say where.

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "engine/audio/SilentAudio.h"
 #include "engine/base/Trace.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 #include "tests/engine/audio/RecordingAudio.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -16,7 +16,7 @@ using testing::TemporaryResources;
 
 // Trace lines from "ev" on, so frame numbers do not matter.
 class TraceCollector {
-public:
+  public:
     TraceCollector() {
         Trace::openSink([this](std::string_view line) {
             const std::size_t at = line.find("\"ev\"");

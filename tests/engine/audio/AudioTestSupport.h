@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/platform/FileUtils.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -7,14 +9,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/platform/FileUtils.h"
-
 namespace engine::testing {
 
 // A fresh folder under the system's temporary folder, removed on destruction, that serves as
 // the resource root meanwhile.
 class TemporaryResources {
-public:
+  public:
     TemporaryResources() {
         char pattern[] = "/tmp/audio-test-XXXXXX";
         path_ = mkdtemp(pattern);
@@ -41,7 +41,7 @@ public:
         return full;
     }
 
-private:
+  private:
     std::string path_;
     std::string savedRoot_;
     std::vector<std::string> savedPaths_;

@@ -1,22 +1,24 @@
 #pragma once
 
+#include "engine/audio/AudioEngine.h"
+
 #include <string>
 #include <vector>
-
-#include "engine/audio/AudioEngine.h"
 
 namespace engine::testing {
 
 // An audio backend that writes down what reached it, in order, one line per call.
 class RecordingAudio final : public AudioEngine {
-public:
+  public:
     std::vector<std::string> calls;
     bool musicPlaying = false;
 
     [[nodiscard]] bool isBackgroundMusicPlaying() const override { return musicPlaying; }
 
-protected:
-    void doPreloadEffect(const std::string& path) override { calls.push_back("preloadEffect " + path); }
+  protected:
+    void doPreloadEffect(const std::string& path) override {
+        calls.push_back("preloadEffect " + path);
+    }
     unsigned doPlayEffect(const std::string& path, bool loop, float pitch, float pan,
                           float gain) override {
         calls.push_back("playEffect " + path + " loop=" + std::to_string(loop) +
@@ -24,14 +26,22 @@ protected:
                         " gain=" + std::to_string(gain));
         return static_cast<unsigned>(calls.size());
     }
-    void doPauseEffect(unsigned id) override { calls.push_back("pauseEffect " + std::to_string(id)); }
-    void doResumeEffect(unsigned id) override { calls.push_back("resumeEffect " + std::to_string(id)); }
+    void doPauseEffect(unsigned id) override {
+        calls.push_back("pauseEffect " + std::to_string(id));
+    }
+    void doResumeEffect(unsigned id) override {
+        calls.push_back("resumeEffect " + std::to_string(id));
+    }
     void doStopEffect(unsigned id) override { calls.push_back("stopEffect " + std::to_string(id)); }
     void doPauseAllEffects() override { calls.push_back("pauseAllEffects"); }
     void doResumeAllEffects() override { calls.push_back("resumeAllEffects"); }
     void doStopAllEffects() override { calls.push_back("stopAllEffects"); }
-    void doUnloadEffect(const std::string& path) override { calls.push_back("unloadEffect " + path); }
-    void doPreloadMusic(const std::string& path) override { calls.push_back("preloadMusic " + path); }
+    void doUnloadEffect(const std::string& path) override {
+        calls.push_back("unloadEffect " + path);
+    }
+    void doPreloadMusic(const std::string& path) override {
+        calls.push_back("preloadMusic " + path);
+    }
     void doPlayMusic(const std::string& path, bool loop) override {
         calls.push_back("playMusic " + path + " loop=" + std::to_string(loop));
         musicPlaying = !path.empty();

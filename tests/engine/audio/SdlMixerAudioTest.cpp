@@ -1,15 +1,16 @@
-#include <gtest/gtest.h>
+#include "engine/backends/sdl/SdlMixerAudio.h"
+
+#include "tests/engine/audio/AudioTestSupport.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
-
-#include "engine/backends/sdl/SdlMixerAudio.h"
-#include "tests/engine/audio/AudioTestSupport.h"
 
 namespace engine {
 namespace {
@@ -21,6 +22,9 @@ std::vector<std::uint8_t> toneWav(double seconds) {
     const std::uint32_t rate = 44100;
     const auto samples = static_cast<std::uint32_t>(seconds * rate);
     std::vector<std::uint8_t> out;
+    // Sized up front: GCC 12 at -O2 misreads the first insert into an empty vector as an
+    // overflow.
+    out.reserve(44 + std::size_t{samples} * 2);
     auto u32 = [&](std::uint32_t v) {
         for (int i = 0; i < 4; ++i) {
             out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -53,7 +57,7 @@ std::vector<std::uint8_t> toneWav(double seconds) {
 
 // Reads what the disk driver wrote so far (signed 16-bit samples).
 class DiskOutput {
-public:
+  public:
     explicit DiskOutput(std::string path) : path_(std::move(path)) {}
     [[nodiscard]] std::uintmax_t size() const {
         std::error_code error;
@@ -74,12 +78,12 @@ public:
         return peak;
     }
 
-private:
+  private:
     std::string path_;
 };
 
 class SdlMixerAudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         outputPath = resources.path() + "/output.raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);

@@ -54,7 +54,7 @@ TEST(JsonTest, StringsAreEscapedAndInvalidUtf8IsReplaced) {
         {"plain", R"("plain")"},
         {"say \"hi\"", R"("say \"hi\"")"},
         {"back\\slash", R"("back\\slash")"},
-        {"line\nbreak\ttab", R"("line\u000abreak\u0009tab")"},
+        {"line\nbreak\ttab", R"("line\nbreak\ttab")"},
         {std::string_view("nul\0byte", 8), R"("nul\u0000byte")"},
         {"\x1f", R"("\u001f")"},
         {"差分:ジャンプ", "\"差分:ジャンプ\""},

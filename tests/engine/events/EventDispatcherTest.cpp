@@ -1,24 +1,24 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "engine/events/EventDispatcher.h"
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Trace.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventCustom.h"
-#include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/Node.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
 namespace {
 
 class EventDispatcherTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root = Node::create();
         root->onEnter();
@@ -120,8 +120,8 @@ TEST_F(EventDispatcherTest, UnclaimedTouchesGetNoMovesAndEachFingerHasItsOwnClai
     Node* leftNode = child(root.get(), 0);
     Node* rightNode = child(root.get(), 1);
     // Each side claims only the fingers that go down on its half.
-    for (auto [node, name, left] : {std::tuple{leftNode, "left", true},
-                                    std::tuple{rightNode, "right", false}}) {
+    for (auto [node, name, left] :
+         {std::tuple{leftNode, "left", true}, std::tuple{rightNode, "right", false}}) {
         auto* listener = listen(node, name, false, true);
         auto logBegan = listener->onTouchBegan;
         listener->onTouchBegan = [logBegan, left](Touch* t, Event* e) {

@@ -1,25 +1,25 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "engine/platform/Director.h"
 
 #include "engine/actions/Actions.h"
 #include "engine/actions/Scheduler.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Trace.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
 namespace {
 
 class DirectorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Director::instance().resetForTests();
         Scheduler::instance().resetForTests();
@@ -58,18 +58,18 @@ protected:
 
 // A game layer, as the game's scenes hold one.
 class TitleLayer : public Layer {
-public:
+  public:
     static TitleLayer* create() { return createAutoreleased(&TitleLayer::init); }
     bool init() override { return Layer::init(); }
 };
 
 // Records the frame's parts from a running node.
 class RecordingNode : public Node {
-public:
+  public:
     explicit RecordingNode(std::vector<std::string>& log) : log_(log) {}
     void update(float) override { log_.push_back("update"); }
 
-private:
+  private:
     std::vector<std::string>& log_;
 };
 
@@ -107,8 +107,8 @@ TEST_F(DirectorTest, AFrameRunsInputThenSchedulerThenQueueThenDrawThenDrain) {
 
     step();
 
-    EXPECT_EQ(log, (std::vector<std::string>{"input", "action", "update", "timer", "queued",
-                                             "drawn"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"input", "action", "update", "timer", "queued", "drawn"}));
     // Drained after the post-draw work: only our reference is left.
     EXPECT_EQ(madeAfterDraw->referenceCount(), 1);
     EXPECT_EQ(director().frameCount(), 1u);
@@ -201,7 +201,8 @@ TEST_F(DirectorTest, PlainReplacementSwapsScenesAtTheNextFrameAndTracesIt) {
     std::vector<std::string> calls;
     Scene* first = sceneWith(TitleLayer::create());
     director().runWithScene(first);
-    Node* firstChild = first->children().front();
+    // Kept so it can be asked about after its scene is gone.
+    RefPtr<Node> firstChild = first->children().front();
     int firstTimer = 0;
     firstChild->schedule([&](float) { ++firstTimer; }, 0, "timer");
     ASSERT_EQ(events("scene"), (std::vector<std::string>{R"("ev":"scene","name":"TitleLayer"})"}));

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
+#include "engine/platform/MainThreadQueue.h"
 
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
-
-#include "engine/platform/MainThreadQueue.h"
 
 using namespace engine;
 

@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+#include "engine/platform/View.h"
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
-#include "engine/platform/View.h"
+
+#include <gtest/gtest.h>
 
 using namespace engine;
 

@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/ContentScale.h"
 #include "engine/media/SpriteFrame.h"
@@ -7,11 +5,13 @@
 #include "engine/scene/Sprite.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace engine {
 namespace {
 
-using testing::Frame;
 using testing::describe;
+using testing::Frame;
 using testing::makeTexture;
 using testing::near;
 
@@ -22,7 +22,7 @@ constexpr Color4B blue{0, 0, 255, 255};
 constexpr Color4B white{255, 255, 255, 255};
 
 class OffscreenRendererTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setContentScaleFactor(2);
         renderer = OffscreenRenderer::create(testing::targetSide, testing::targetSide);
@@ -46,12 +46,12 @@ protected:
     }
 
     Sprite* addSprite(Texture* texture, Vec2 position) {
-        auto* frame = new SpriteFrame(
-            "f", texture,
-            {0, 0, static_cast<float>(texture->pixelWidth()),
-             static_cast<float>(texture->pixelHeight())},
-            false, {}, {static_cast<float>(texture->pixelWidth()),
-                        static_cast<float>(texture->pixelHeight())});
+        auto* frame = new SpriteFrame("f", texture,
+                                      {0, 0, static_cast<float>(texture->pixelWidth()),
+                                       static_cast<float>(texture->pixelHeight())},
+                                      false, {},
+                                      {static_cast<float>(texture->pixelWidth()),
+                                       static_cast<float>(texture->pixelHeight())});
         Sprite* sprite = Sprite::createWithSpriteFrame(frame);
         frame->release();
         sprite->setPosition(position);
@@ -89,9 +89,12 @@ TEST_F(OffscreenRendererTest, SpriteSitsWhereItsAnchorSays) {
         sprite->setAnchorPoint(c.anchor);
         const Frame frame = draw();
         const Rect& r = c.expected;
-        const Vec2 inside[] = {{r.minX() + 0.5f, r.minY() + 0.5f}, {r.maxX() - 0.5f, r.maxY() - 0.5f}};
-        const Vec2 outside[] = {{r.minX() - 0.5f, r.midY()}, {r.maxX() + 0.5f, r.midY()},
-                                {r.midX(), r.minY() - 0.5f}, {r.midX(), r.maxY() + 0.5f}};
+        const Vec2 inside[] = {{r.minX() + 0.5f, r.minY() + 0.5f},
+                               {r.maxX() - 0.5f, r.maxY() - 0.5f}};
+        const Vec2 outside[] = {{r.minX() - 0.5f, r.midY()},
+                                {r.maxX() + 0.5f, r.midY()},
+                                {r.midX(), r.minY() - 0.5f},
+                                {r.midX(), r.maxY() + 0.5f}};
         for (Vec2 p : inside) {
             EXPECT_TRUE(near(frame.at(p.x, p.y), red))
                 << "anchor (" << c.anchor.x << ", " << c.anchor.y << ") at " << p.x << "," << p.y
@@ -166,13 +169,14 @@ TEST_F(OffscreenRendererTest, RotatedTrimmedAtlasFrameDrawsWhereTheUntrimmedPict
         const char* where;
         Vec2 p;
         Color4B expected;
-    } probes[] = {{"upper left", {46.5f, 53.5f}, red},    {"upper right", {53.5f, 53.5f}, green},
-                  {"lower left", {46.5f, 46.5f}, black},  {"lower right", {53.5f, 46.5f}, black},
-                  {"above", {50, 55.5f}, black},          {"left of it", {44.5f, 52.5f}, black}};
+    } probes[] = {{"upper left", {46.5f, 53.5f}, red},   {"upper right", {53.5f, 53.5f}, green},
+                  {"lower left", {46.5f, 46.5f}, black}, {"lower right", {53.5f, 46.5f}, black},
+                  {"above", {50, 55.5f}, black},         {"left of it", {44.5f, 52.5f}, black}};
     for (const auto& probe : probes) {
         const Color4B got = pixels.at(probe.p.x, probe.p.y);
         EXPECT_TRUE(near(got, probe.expected))
-            << probe.where << ": expected " << describe(probe.expected) << ", got " << describe(got);
+            << probe.where << ": expected " << describe(probe.expected) << ", got "
+            << describe(got);
     }
 }
 
@@ -195,8 +199,7 @@ TEST_F(OffscreenRendererTest, OpacityAndColourTintTheTexture) {
         const Color4B got = draw().at(50, 50);
         EXPECT_TRUE(near(got, c.expected))
             << "colour " << describe({c.color.r, c.color.g, c.color.b, 255}) << " opacity "
-            << int(c.opacity) << ": expected " << describe(c.expected) << ", got "
-            << describe(got);
+            << int(c.opacity) << ": expected " << describe(c.expected) << ", got " << describe(got);
     }
 }
 
@@ -338,7 +341,8 @@ TEST_F(OffscreenRendererTest, LabelTextLeavesInkInItsBox) {
         for (float x = 0.25f; x < 100; x += 0.5f) {
             const Color4B c = frame.at(x, y);
             const bool ink = c.r > 60 && c.g > 60 && c.b < 40;
-            const bool inBox = std::abs(x - 50) < size.width / 2 && std::abs(y - 50) < size.height / 2;
+            const bool inBox =
+                std::abs(x - 50) < size.width / 2 && std::abs(y - 50) < size.height / 2;
             (inBox ? inkInside : inkOutside) += ink ? 1 : 0;
         }
     }

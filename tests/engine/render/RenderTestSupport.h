@@ -1,15 +1,15 @@
 #pragma once
 
+#include "engine/backends/sdl/OffscreenRenderer.h"
+#include "engine/base/RefPtr.h"
+#include "engine/math/Color.h"
+#include "engine/media/Texture.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "engine/backends/sdl/OffscreenRenderer.h"
-#include "engine/base/RefPtr.h"
-#include "engine/math/Color.h"
-#include "engine/media/Texture.h"
 
 namespace engine::testing {
 
@@ -27,10 +27,9 @@ struct Frame {
     [[nodiscard]] Color4B at(float x, float y) const {
         const int px = static_cast<int>(x * static_cast<float>(width) / windowSide);
         const int py = static_cast<int>((windowSide - y) * static_cast<float>(height) / windowSide);
-        const std::size_t i =
-            (static_cast<std::size_t>(py) * static_cast<std::size_t>(width) +
-             static_cast<std::size_t>(px)) *
-            4;
+        const std::size_t i = (static_cast<std::size_t>(py) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(px)) *
+                              4;
         return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
     }
 };

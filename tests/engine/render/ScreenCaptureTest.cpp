@@ -1,9 +1,4 @@
-#include <gtest/gtest.h>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
-#include <unistd.h>
+#include "engine/render/ScreenCapture.h"
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Trace.h"
@@ -12,10 +7,16 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/View.h"
-#include "engine/render/ScreenCapture.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/render/RenderTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -26,7 +27,7 @@ struct Answer {
 };
 
 class ScreenCaptureTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/capture-test-XXXXXX";
         folder = std::string(mkdtemp(pattern)) + "/";

@@ -1,7 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "engine/scene/FadeTransition.h"
 
 #include "engine/actions/Scheduler.h"
 #include "engine/base/AutoreleasePool.h"
@@ -9,7 +6,10 @@
 #include "engine/platform/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/ColorLayer.h"
-#include "engine/scene/FadeTransition.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -18,7 +18,7 @@ namespace {
 // A full-window colour that logs its lifecycle callbacks with the frame they came in and
 // claims every touch.
 class LifeLayer : public ColorLayer {
-public:
+  public:
     static LifeLayer* create(std::vector<std::string>& log, std::string name, Color4B color) {
         auto* layer = new LifeLayer(log, std::move(name));
         layer->initWithColor(color);
@@ -47,7 +47,7 @@ public:
         return true;
     }
 
-private:
+  private:
     LifeLayer(std::vector<std::string>& log, std::string name)
         : log_(log), name_(std::move(name)) {}
     void record(const char* what) {
@@ -59,10 +59,10 @@ private:
 };
 
 class RecordingRenderer : public Renderer {
-public:
+  public:
     std::vector<Color4B> colors;
 
-protected:
+  protected:
     void beginTarget(float, float, Color4B) override { colors.clear(); }
     void drawBatch(const Texture*, BlendMode, const Quad* batch, std::size_t count) override {
         for (std::size_t i = 0; i < count; ++i) {
@@ -76,7 +76,7 @@ constexpr Color4B red{255, 0, 0, 255};
 constexpr Color4B blue{0, 0, 255, 255};
 
 class FadeTransitionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         director().resetForTests();
         Scheduler::instance().resetForTests();
@@ -106,7 +106,9 @@ protected:
             director().stepFrame(renderer);
         }
     }
-    FadeTransition* fade() const { return dynamic_cast<FadeTransition*>(director().runningScene()); }
+    FadeTransition* fade() const {
+        return dynamic_cast<FadeTransition*>(director().runningScene());
+    }
 
     RecordingRenderer renderer;
     std::vector<std::string> log;

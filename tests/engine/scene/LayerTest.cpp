@@ -1,21 +1,21 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "engine/scene/Layer.h"
 
 #include "engine/actions/Scheduler.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/ColorLayer.h"
-#include "engine/scene/Layer.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
 namespace {
 
 class LayerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         director().resetForTests();
         Scheduler::instance().resetForTests();
@@ -44,7 +44,7 @@ protected:
 
 // Claims every touch and logs what it hears.
 class LoggingLayer : public Layer {
-public:
+  public:
     static LoggingLayer* create(std::vector<std::string>& log, std::string name) {
         auto* layer = new LoggingLayer(log, std::move(name));
         layer->init();
@@ -57,11 +57,11 @@ public:
     }
     void onTouchEnded(Touch*, Event*) override { log_.push_back(name_ + ":ended"); }
 
-protected:
+  protected:
     LoggingLayer(std::vector<std::string>& log, std::string name)
         : log_(log), name_(std::move(name)) {}
 
-private:
+  private:
     std::vector<std::string>& log_;
     std::string name_;
 };
@@ -69,7 +69,7 @@ private:
 // Manages its listener itself, the way the game's input layer does: it registers as soon as
 // touch is enabled, running or not.
 class SelfRegisteringLayer : public LoggingLayer {
-public:
+  public:
     static SelfRegisteringLayer* create(std::vector<std::string>& log) {
         auto* layer = new SelfRegisteringLayer(log);
         layer->init();
@@ -89,16 +89,16 @@ public:
         }
     }
 
-private:
+  private:
     explicit SelfRegisteringLayer(std::vector<std::string>& log) : LoggingLayer(log, "self") {}
 };
 
 // Collects every quad with its texture.
 class RecordingRenderer : public Renderer {
-public:
+  public:
     std::vector<std::pair<const Texture*, Quad>> quads;
 
-protected:
+  protected:
     void beginTarget(float, float, Color4B) override { quads.clear(); }
     void drawBatch(const Texture* texture, BlendMode, const Quad* batch,
                    std::size_t count) override {
