@@ -9,6 +9,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLOUDSTEPPER_WE
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
 
+# Sanitizer build of the tests; leaks that system libraries keep by design are listed in
+# tools/lsan.supp.
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
 # Sanitizer build of the tests in a folder of its own; libFuzzer targets run bounded here.
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCLOUDSTEPPER_WERROR=ON -DCLOUDSTEPPER_SANITIZE=ON -DCLOUDSTEPPER_FUZZ=ON \

@@ -14,6 +14,7 @@ class EnemyRowLayer;
 // (0, 0), so its space is the stage layer's.
 class EnemyLayer : public engine::Layer {
   public:
+    using engine::Layer::init;
     static constexpr int rowCount = 15;
     static constexpr float minimumRowInterval = 50;
 

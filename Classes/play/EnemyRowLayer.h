@@ -8,6 +8,7 @@
 // (c + 0.5) × W / 7; its y is the height of the objects' centres.
 class EnemyRowLayer : public engine::Layer {
   public:
+    using engine::Layer::init;
     using Type = EnemyObject::_EnemyType;
     static constexpr int cellCount = 7;
 

@@ -197,7 +197,7 @@ TEST_F(ActionTimingTest, InstantActionsTakeEffectInTheirStep) {
     node->runAction(Sequence::create(
         {Hide::create(), Delay::create(0.1f), Show::create(), Place::create({5, 6}),
          CallFunction::create([&](Node* target) { received = target; }),
-         CallFunction::create([&seen, captured] { seen = captured; })}));
+         CallFunction::create([&seen] { seen = captured; })}));
     EXPECT_TRUE(node->isVisible()) << "nothing happens before the first step";
     frames(1);
     EXPECT_FALSE(node->isVisible());

@@ -87,7 +87,7 @@ class FadeTransitionTest : public ::testing::Test {
 
         oldLayer = LifeLayer::create(log, "old", red);
         Scene* oldScene = Scene::create();
-        oldScene->addChild(oldLayer);
+        oldScene->addChild(oldLayer.get());
         director().runWithScene(oldScene);
         newScene = Scene::create();
         newScene->addChild(LifeLayer::create(log, "new", blue));
@@ -113,8 +113,9 @@ class FadeTransitionTest : public ::testing::Test {
     RecordingRenderer renderer;
     std::vector<std::string> log;
     std::vector<std::string> trace;
-    LifeLayer* oldLayer = nullptr;
-    Scene* newScene = nullptr;
+    // Held so they can be asked about after the director let them go.
+    RefPtr<LifeLayer> oldLayer;
+    RefPtr<Scene> newScene;
 };
 
 using Log = std::vector<std::string>;
@@ -122,7 +123,7 @@ using Log = std::vector<std::string>;
 } // namespace
 
 TEST_F(FadeTransitionTest, CallbacksComeAtTheStartAndAfterTheWholeFade) {
-    director().replaceScene(FadeTransition::create(0.8f, newScene));
+    director().replaceScene(FadeTransition::create(0.8f, newScene.get()));
     ASSERT_EQ(trace.size(), 1u);
     EXPECT_NE(trace[0].find(R"("ev":"replace","name":"LifeLayer","seconds":0.8})"),
               std::string::npos)
@@ -138,7 +139,7 @@ TEST_F(FadeTransitionTest, CallbacksComeAtTheStartAndAfterTheWholeFade) {
     EXPECT_EQ(log.size(), 2u);
 
     step(1);
-    EXPECT_EQ(director().runningScene(), newScene) << "the new scene runs after 48 frames";
+    EXPECT_EQ(director().runningScene(), newScene.get()) << "the new scene runs after 48 frames";
     EXPECT_EQ(log, (Log{"1 old:exitStart", "1 new:enter", "48 new:enterDone", "48 old:exit"}));
     EXPECT_FALSE(oldLayer->isRunning());
     // Traced once, for the new scene, never for the fade.
@@ -149,7 +150,7 @@ TEST_F(FadeTransitionTest, CallbacksComeAtTheStartAndAfterTheWholeFade) {
 }
 
 TEST_F(FadeTransitionTest, TheOldSceneFadesToBlackThenTheNewOneFromBlack) {
-    director().replaceScene(FadeTransition::create(0.8f, newScene));
+    director().replaceScene(FadeTransition::create(0.8f, newScene.get()));
     struct Case {
         int frame;
         int coverOpacity;
@@ -173,7 +174,7 @@ TEST_F(FadeTransitionTest, TheOldSceneFadesToBlackThenTheNewOneFromBlack) {
 
 TEST_F(FadeTransitionTest, TouchesAreDroppedWhileItRuns) {
     director().queueTouch(TouchPhase::Began, 1, {10, 10});
-    director().replaceScene(FadeTransition::create(0.8f, newScene));
+    director().replaceScene(FadeTransition::create(0.8f, newScene.get()));
     step(1);
     ASSERT_EQ(log, (Log{"1 old:touch", "1 old:exitStart", "1 new:enter"}))
         << "input comes before the fade starts";
@@ -189,7 +190,7 @@ TEST_F(FadeTransitionTest, TouchesAreDroppedWhileItRuns) {
 }
 
 TEST_F(FadeTransitionTest, APausedDirectorFreezesTheFade) {
-    director().replaceScene(FadeTransition::create(0.8f, newScene));
+    director().replaceScene(FadeTransition::create(0.8f, newScene.get()));
     step(12);
     const int opacity = fade()->cover()->getOpacity();
     director().pause();
@@ -200,11 +201,11 @@ TEST_F(FadeTransitionTest, APausedDirectorFreezesTheFade) {
     step(35);
     EXPECT_NE(fade(), nullptr);
     step(1);
-    EXPECT_EQ(director().runningScene(), newScene);
+    EXPECT_EQ(director().runningScene(), newScene.get());
 }
 
 TEST_F(FadeTransitionTest, AReplacementAskedDuringAFadeWaitsForItsEnd) {
-    director().replaceScene(FadeTransition::create(0.5f, newScene));
+    director().replaceScene(FadeTransition::create(0.5f, newScene.get()));
     step(10);
     Scene* third = Scene::create();
     director().replaceScene(third);

@@ -227,10 +227,10 @@ TEST_F(MenuTest, HorizontalAlignmentCentresTheScaledRowOnTheOrigin) {
     };
     for (const Case& c : cases) {
         std::vector<MenuItem*> items;
-        for (const Item& spec : c.items) {
+        for (const Item& shape : c.items) {
             MenuItem* item = MenuItem::create();
-            item->setContentSize({spec.width, 10});
-            item->setScale(spec.scale);
+            item->setContentSize({shape.width, 10});
+            item->setScale(shape.scale);
             item->setPosition(3, 99);
             items.push_back(item);
         }
