@@ -1,5 +1,3 @@
-#include <benchmark/benchmark.h>
-
 #include "Classes/GameApplication.h"
 #include "Classes/play/EnemyLayer.h"
 #include "Classes/play/GameScene.h"
@@ -10,6 +8,8 @@
 #include "engine/platform/View.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/FadeTransition.h"
+
+#include <benchmark/benchmark.h>
 
 using namespace engine;
 

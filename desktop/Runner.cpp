@@ -193,6 +193,7 @@ int Runner::run(const std::vector<std::string>& args) {
         // Captures still being encoded finish before the store and the trace close.
         capture.waitForWorkers();
         application.shutdown();
+        director.end();
         window.reset();
     }
     engine::AudioEngine::setInstance(nullptr);

@@ -198,7 +198,9 @@ TEST_F(ExecutableTest, WindowUnderXServerDrawsTheScene) {
     const RunResult result =
         run("--zoom 0.3 --resources '" + std::string(CLOUDSTEPPER_RESOURCES) + "' --data-dir '" +
                 (folder / "data").string() + "' --script '" + script.string() + "'",
-            "xvfb-run -a");
+            // The X server's GL drivers are loaded and unloaded at run time; what they keep
+            // cannot be told apart from our own leaks, which the headless runs check.
+            "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a");
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string png = (folder / "data" / "window.png").string();
     SDL_Surface* loaded = IMG_Load(png.c_str());

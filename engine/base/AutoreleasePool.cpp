@@ -1,17 +1,21 @@
 #include "engine/base/AutoreleasePool.h"
 
-#include <algorithm>
-
 #include "engine/base/Ref.h"
+
+#include <algorithm>
 
 namespace engine {
 
 AutoreleasePool& AutoreleasePool::instance() {
-    static AutoreleasePool pool;
-    return pool;
+    // Never destroyed: static destructors run in no useful order, and objects still waiting
+    // for a drain at exit must not be released into caches that are already gone.
+    static auto* pool = new AutoreleasePool();
+    return *pool;
 }
 
-void AutoreleasePool::add(Ref* object) { objects_.push_back(object); }
+void AutoreleasePool::add(Ref* object) {
+    objects_.push_back(object);
+}
 
 void AutoreleasePool::drain() {
     // A destructor may autorelease more objects; keep draining until the pool is empty.

@@ -249,7 +249,7 @@ void Director::stepFrame(Renderer& renderer) {
     dispatcher_.purgeOrphanedListeners();
 }
 
-void Director::resetForTests() {
+void Director::releaseScenes() {
     if (FadeTransition* transition = runningTransition()) {
         transition->abandon();
     } else if (running_) {
@@ -259,6 +259,16 @@ void Director::resetForTests() {
     }
     running_.reset();
     pending_.reset();
+}
+
+void Director::end() {
+    releaseScenes();
+    dispatcher_.removeAllEventListeners();
+    AutoreleasePool::instance().drain();
+}
+
+void Director::resetForTests() {
+    releaseScenes();
     {
         std::lock_guard lock(inputMutex_);
         input_.clear();

@@ -96,6 +96,10 @@ class Director {
     // holding exactly one game node, that node's class name.
     [[nodiscard]] static std::string sceneTraceName(const Node* scene);
 
+    // Exits and releases the running and pending scenes. Called at exit, so that scenes die
+    // while the caches and the audio their destructors use still exist.
+    void end();
+
     // Exits and drops the running and pending scenes, the input, the hooks, the listeners
     // and the queued functions; back to a fresh, unpaused, animating director with no view.
     void resetForTests();
@@ -112,6 +116,7 @@ class Director {
 
     Director();
     void dispatchQueuedInput();
+    void releaseScenes();
     void applyPendingScene();
     void makeRunning(RefPtr<Scene> scene);
     void stepTransition();

@@ -124,9 +124,10 @@ TEST_F(EventDispatcherTest, UnclaimedTouchesGetNoMovesAndEachFingerHasItsOwnClai
          {std::tuple{leftNode, "left", true}, std::tuple{rightNode, "right", false}}) {
         auto* listener = listen(node, name, false, true);
         auto logBegan = listener->onTouchBegan;
-        listener->onTouchBegan = [logBegan, left](Touch* t, Event* e) {
+        const bool claimsLeft = left; // clang 14 cannot capture a structured binding
+        listener->onTouchBegan = [logBegan, claimsLeft](Touch* t, Event* e) {
             logBegan(t, e);
-            return (t->getLocation().x < 160) == left;
+            return (t->getLocation().x < 160) == claimsLeft;
         };
     }
     touch(TouchPhase::Began, 1, {50, 10});
