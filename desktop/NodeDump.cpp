@@ -1,5 +1,6 @@
 #include "desktop/NodeDump.h"
 
+#include "desktop/NodePath.h"
 #include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Label.h"
@@ -125,7 +126,7 @@ void appendNode(std::string& out, const engine::Node& node) {
     key(out, "children");
     out += '[';
     first = true;
-    for (const engine::Node* child : node.children()) {
+    for (const engine::Node* child : NodePath::childrenOf(node)) {
         if (!first) {
             out += ',';
         }

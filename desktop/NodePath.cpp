@@ -1,11 +1,26 @@
 #include "desktop/NodePath.h"
 
 #include "desktop/Script.h"
+#include "engine/scene/FadeTransition.h"
 #include "engine/scene/Node.h"
 
 #include <vector>
 
 namespace desktop {
+
+std::vector<engine::Node*> NodePath::childrenOf(const engine::Node& node) {
+    if (const auto* fade = dynamic_cast<const engine::FadeTransition*>(&node)) {
+        std::vector<engine::Node*> scenes;
+        for (engine::Node* scene : {static_cast<engine::Node*>(fade->outgoingScene()),
+                                    static_cast<engine::Node*>(fade->incomingScene())}) {
+            if (scene) {
+                scenes.push_back(scene);
+            }
+        }
+        return scenes;
+    }
+    return node.children();
+}
 
 engine::Node* NodePath::resolve(engine::Node& root, std::string_view path, std::string& error) {
     std::vector<Script::PathSegment> segments;
@@ -16,7 +31,7 @@ engine::Node* NodePath::resolve(engine::Node& root, std::string_view path, std::
     engine::Node* node = &root;
     std::string walked;
     for (const Script::PathSegment& segment : segments) {
-        const std::vector<engine::Node*>& children = node->children();
+        const std::vector<engine::Node*> children = childrenOf(*node);
         engine::Node* next = nullptr;
         if (segment.byIndex) {
             if (static_cast<std::size_t>(segment.value) < children.size()) {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 class Node;
@@ -16,6 +17,9 @@ class NodePath {
     // Null when there is no such node; error then says which segment failed.
     [[nodiscard]] static engine::Node* resolve(engine::Node& root, std::string_view path,
                                                std::string& error);
+    // The children as scripts and dumps see them, in drawing order. A fade holds the outgoing
+    // and the incoming scene itself, so those two are its children here.
+    [[nodiscard]] static std::vector<engine::Node*> childrenOf(const engine::Node& node);
 };
 
 } // namespace desktop
