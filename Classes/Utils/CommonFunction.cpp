@@ -5,6 +5,8 @@
 #include "engine/media/SpriteFrameCache.h"
 #include "engine/scene/Sprite.h"
 
+#include <cstdio>
+
 using namespace engine;
 
 void CommonFunction::setNodeFrameName(Node* node, const char* frameName) {
@@ -23,4 +25,10 @@ void CommonFunction::setNodeFrameName(Node* node, const char* frameName) {
 Sprite* CommonFunction::createSprite(const std::string& frameName) {
     SpriteFrame* frame = SpriteFrameCache::instance().frame(frameName);
     return frame ? Sprite::createWithSpriteFrame(frame) : nullptr;
+}
+
+std::string CommonFunction::numberedFrameName(const char* format, int index) {
+    char name[64];
+    std::snprintf(name, sizeof name, format, index);
+    return name;
 }

@@ -16,4 +16,7 @@ class CommonFunction {
     // A sprite showing the named frame of the loaded atlases, or null when no atlas has it
     // (the frame cache logs the name).
     static engine::Sprite* createSprite(const std::string& frameName);
+
+    // A numbered frame name: format holds one integer placeholder ("main_enemy_%d.png").
+    static std::string numberedFrameName(const char* format, int index);
 };

@@ -19,12 +19,6 @@ constexpr float starFactor = 0.025f;
 constexpr float starBaseHeight = 700;
 constexpr float cloudBandHeight = 650;
 
-std::string numbered(const char* format, int index) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, index);
-    return name;
-}
-
 } // namespace
 
 BackScrollLayer::BackScrollLayer() : fuctors(Dictionary::create()) {}
@@ -57,7 +51,8 @@ bool BackScrollLayer::init() {
 
     // Front sky over rear sky, each stretched over the whole window.
     for (int index = 1; index <= 2; ++index) {
-        Sprite* sky = CommonFunction::createSprite(numbered("main_back_%d.png", index));
+        Sprite* sky = CommonFunction::createSprite(
+            CommonFunction::numberedFrameName("main_back_%d.png", index));
         if (!sky) {
             continue;
         }
@@ -99,8 +94,8 @@ bool BackScrollLayer::init() {
                                              {2, kTagMountainMiddle, 0.075f},
                                              {3, kTagMountainBack, 0.035f}};
     for (const Mountain& mountain : mountains) {
-        Sprite* sprite =
-            CommonFunction::createSprite(numbered("main_mountain_%d.png", mountain.index));
+        Sprite* sprite = CommonFunction::createSprite(
+            CommonFunction::numberedFrameName("main_mountain_%d.png", mountain.index));
         if (!sprite) {
             continue;
         }

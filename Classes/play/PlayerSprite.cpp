@@ -25,12 +25,6 @@ constexpr float standardJumpWidth = 80;
 constexpr float standardJumpHeight = 100;
 constexpr float superSecondsPerItem = 3;
 
-std::string frameName(const char* format, int index) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, index);
-    return name;
-}
-
 float windowHeight() {
     return Director::instance().windowSize().height;
 }
@@ -147,8 +141,8 @@ void PlayerSprite::playerAnimation(_TouchStatus status) {
     static constexpr int indices[] = {1, 1, 1, 1, 1, 1, 2, 3, 4, 5};
     std::vector<SpriteFrame*> frames;
     for (int index : indices) {
-        frames.push_back(
-            SpriteFrameCache::instance().frame(frameName("main_player_%d.png", index)));
+        frames.push_back(SpriteFrameCache::instance().frame(
+            CommonFunction::numberedFrameName("main_player_%d.png", index)));
     }
     Action* animation = Animate::create(Animation::create(frames, 0.7f / 10, 1), false);
     animation->setTag(kActionAnimation);
@@ -182,8 +176,8 @@ void PlayerSprite::fallAction(float delay, float duration) {
 void PlayerSprite::fallingAnimation() {
     std::vector<SpriteFrame*> frames;
     for (int index = 1; index <= 2; ++index) {
-        frames.push_back(
-            SpriteFrameCache::instance().frame(frameName("main_player_die_%d.png", index)));
+        frames.push_back(SpriteFrameCache::instance().frame(
+            CommonFunction::numberedFrameName("main_player_die_%d.png", index)));
     }
     Action* falling =
         RepeatForever::create(Animate::create(Animation::create(frames, 0.1f, 1), false));
