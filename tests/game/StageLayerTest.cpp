@@ -1,0 +1,97 @@
+#include "engine/platform/Director.h"
+#include "engine/scene/Sprite.h"
+#include "tests/game/PlayFixture.h"
+
+#include <algorithm>
+
+using namespace engine;
+
+namespace gametest {
+namespace {
+
+class StageLayerTest : public PlayFixture {
+  protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        startScene();
+    }
+    [[nodiscard]] std::vector<float> wallYs(int firstTag) const {
+        std::vector<float> ys;
+        for (int tag = firstTag; tag < firstTag + 3; ++tag) {
+            ys.push_back(stage->getSprite(tag)->getPositionY());
+        }
+        std::sort(ys.begin(), ys.end());
+        return ys;
+    }
+};
+
+TEST_F(StageLayerTest, CameraKeepsTheFeetAtMostOnTheMiddleLine) {
+    const float middle = window().height * 0.5f; // 284.5
+    player->setPositionY(middle);
+    frames();
+    EXPECT_FLOAT_EQ(stage->getPositionY(), 0) << "exactly on the middle line";
+    player->setPositionY(middle + 1);
+    frames();
+    EXPECT_FLOAT_EQ(stage->getPositionY(), -1);
+    player->setPositionY(100);
+    frames();
+    EXPECT_FLOAT_EQ(stage->getPositionY(), -1) << "never moves back down";
+}
+
+TEST_F(StageLayerTest, CloudsRecycledAboveAThousandShowTheSecondFrame) {
+    for (long long score : {1000LL, 1001LL}) {
+        Director::instance().resetForTests();
+        useDevice({1080, 1920});
+        startScene();
+        scene->setScore(score);
+        auto* cloud = static_cast<Sprite*>(stage->getSprite(2));
+        const float y = cloud->getPositionY();
+        stage->setPositionY(-(cloud->boundingBox().maxY())); // its top on the screen's bottom
+        frames(2);
+        EXPECT_FLOAT_EQ(cloud->getPositionY(), y + 2 * window().height) << "score " << score;
+        EXPECT_EQ(cloud->displayedFrameName(),
+                  score > 1000 ? "main_cloud_a_2.png" : "main_cloud_a_1.png")
+            << "score " << score;
+        EXPECT_FALSE(cloud->runningActionTags().empty()) << "drifting again";
+    }
+}
+
+TEST_F(StageLayerTest, WallsStayContinuousAfterRecycling) {
+    const float step = 400 - 1;
+    for (float bottom : {500.0f, 900.0f, 1300.0f, 2500.0f}) {
+        stage->setPositionY(-bottom);
+        for (int i = 0; i < 4; ++i) {
+            frames();
+        }
+        for (int first : {4, 7}) {
+            const std::vector<float> ys = wallYs(first);
+            EXPECT_FLOAT_EQ(ys[1] - ys[0], step) << "side " << first << " at " << bottom;
+            EXPECT_FLOAT_EQ(ys[2] - ys[1], step) << "side " << first << " at " << bottom;
+            EXPECT_LE(ys[0], bottom) << "the column starts below the screen's bottom";
+            EXPECT_GE(ys[2] + 400, bottom + window().height) << "and reaches its top";
+        }
+    }
+}
+
+TEST_F(StageLayerTest, WaveOfARightJumpIsMirroredAtTheLeftFoot) {
+    scene->gameStart();
+    const Rect box = player->boundingBox();
+    player->jumpAction(TouchStatusRight);
+    Sprite* wave = nullptr;
+    for (Node* child : stage->children()) {
+        if (child->getLocalZOrder() == StageLayer::kZWave) {
+            wave = static_cast<Sprite*>(child);
+        }
+    }
+    ASSERT_NE(wave, nullptr);
+    EXPECT_TRUE(wave->isFlippedX());
+    EXPECT_FLOAT_EQ(wave->getPositionX(), box.minX() + 0.1f * box.size.width);
+    EXPECT_FLOAT_EQ(wave->getPositionY(), box.minY() + 0.1f * box.size.height);
+    wave->retain();
+    seconds(0.55f);
+    EXPECT_EQ(wave->getParent(), nullptr) << "the wave lives 0.5 s";
+    wave->release();
+}
+
+} // namespace
+} // namespace gametest
