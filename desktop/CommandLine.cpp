@@ -43,7 +43,8 @@ struct ValueOption {
 };
 
 constexpr ValueOption valueOptions[] = {
-    {"--device", "WIDTHxHEIGHT in pixels, both whole numbers above 0 (e.g. 1080x1920)"},
+    {"--device", "WIDTHxHEIGHT in pixels, both whole numbers above 0 (e.g. 1080x1920, 750x1334 "
+                 "or 1536x2048)"},
     {"--zoom", "a number above 0 (window pixels per device pixel, e.g. 0.5)"},
     {"--frames", "a whole number of frames, 0 or more"},
     {"--resources", "a folder"},
@@ -52,6 +53,9 @@ constexpr ValueOption valueOptions[] = {
     {"--script", "a script file, or - for standard input"},
     {"--trace", "a file to write the trace to, or - for standard output"},
     {"--log-level", "one of debug, info, warn, error, off"},
+    {"--autoplay", "a policy, one of random, lookahead"},
+    {"--games", "a whole number of games, 1 or more"},
+    {"--record", "a file to write the session's script to"},
 };
 
 const ValueOption* findValueOption(std::string_view name) {
@@ -91,6 +95,21 @@ bool applyValue(std::string_view name, const std::string& value, Options& option
         options.seed = seed;
         return true;
     }
+    if (name == "--autoplay") {
+        for (const char* policy : autoplayPolicies) {
+            if (value == policy) {
+                options.autoplay = value;
+                return true;
+            }
+        }
+        return false;
+    }
+    if (name == "--games") {
+        if (!parseWhole(std::string_view(value), options.games) || options.games < 1) {
+            return false;
+        }
+        return true;
+    }
     if (name == "--log-level") {
         return engine::Log::parseLevel(value, options.logLevel);
     }
@@ -105,6 +124,8 @@ bool applyValue(std::string_view name, const std::string& value, Options& option
         options.script = value;
     } else if (name == "--trace") {
         options.trace = value;
+    } else if (name == "--record") {
+        options.record = value;
     }
     return true;
 }
@@ -178,6 +199,11 @@ std::string CommandLine::helpText(const std::string& defaultResources) {
            "  --script FILE      run a QA script (- reads standard input); see docs/QA.md\n"
            "  --trace FILE       write the JSON-lines trace to FILE (- for standard output)\n"
            "  --stats            show frames per second, draw calls and nodes\n"
+           "  --autoplay POLICY  let the autopilot play through touches: random or lookahead;\n"
+           "                     headless without a script, the run ends after the games\n"
+           "  --games N          games the autopilot plays (default 1); one JSON line each\n"
+           "  --record FILE      write the session's input as a script (seed and build first)\n"
+           "                     that --headless --script FILE replays into the same trace\n"
            "  --log-level LEVEL  debug, info, warn, error or off (default info)\n"
            "  --help             this text\n"
            "\n"

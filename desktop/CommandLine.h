@@ -24,9 +24,18 @@ struct Options {
     std::string script;
     std::string trace;
     bool stats = false;
+    // Empty: no autopilot. Otherwise one of Options::autoplayPolicies.
+    std::string autoplay;
+    // Games the autopilot plays before it stops (headless: before the run ends).
+    int games = 1;
+    // Writes the session's input as a replayable script.
+    std::string record;
     engine::LogLevel logLevel = engine::LogLevel::Info;
     bool help = false;
 };
+
+// The policies `--autoplay` takes.
+inline constexpr const char* autoplayPolicies[] = {"random", "lookahead"};
 
 class CommandLine {
   public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace desktop {
@@ -13,6 +14,20 @@ class FrameLoop {
     [[nodiscard]] virtual bool stepFrame() = 0;
     // Draws the running scene now (no frame is stepped) and writes it as a PNG; traced.
     [[nodiscard]] virtual bool capture(const std::string& fullPath) = 0;
+
+    // Runs right before every step of the game, however time is driven (script, window,
+    // autopilot): the autopilot looks and taps here, the recorder counts steps here.
+    void setBeforeStep(std::function<void()> hook) { beforeStep_ = std::move(hook); }
+
+  protected:
+    void runBeforeStep() {
+        if (beforeStep_) {
+            beforeStep_();
+        }
+    }
+
+  private:
+    std::function<void()> beforeStep_;
 };
 
 } // namespace desktop

@@ -44,11 +44,13 @@ void HeadlessLoop::afterDraw(engine::Renderer& drawn) {
     if (engine::Scene* scene = director.runningScene()) {
         scene->visit(*renderer, engine::AffineTransform::identity(), 255, engine::Color3B::white());
     }
+    director.drawStats(*renderer);
     renderer->endFrame();
     capture.afterDraw(*renderer);
 }
 
 bool HeadlessLoop::stepFrame() {
+    runBeforeStep();
     engine::Director& director = engine::Director::instance();
     engine::Renderer* renderer = &nullRenderer_;
     if (engine::ScreenCapture::instance().hasPendingRequest()) {

@@ -1,7 +1,10 @@
 #include "desktop/Runner.h"
 
+#include "desktop/Autopilot.h"
+#include "desktop/AutopilotPolicy.h"
 #include "desktop/CommandLine.h"
 #include "desktop/HeadlessLoop.h"
+#include "desktop/InputRecorder.h"
 #include "desktop/Script.h"
 #include "desktop/ScriptRunner.h"
 #include "desktop/WindowLoop.h"
@@ -20,11 +23,13 @@
 
 #include <SDL.h>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <system_error>
 
@@ -70,6 +75,33 @@ std::string withSlash(std::string path) {
     return path;
 }
 
+// A run of the autopilot that nothing else ends stops after this many frames per game asked
+// for (ten minutes of climbing each).
+constexpr std::int64_t autoplayFramesPerGame = 60 * 60 * 10;
+
+// Says, before anything runs, where a replay's recorded seed or build differs from this run.
+void checkReplay(const ParsedScript& script, const Options& options,
+                 const std::string& scriptName) {
+    for (const ScriptCommand& command : script.commands) {
+        if (command.kind == ScriptCommand::Kind::Seed && options.seed &&
+            *options.seed != command.count) {
+            std::fprintf(stderr,
+                         "cloudstepper: %s was recorded with seed %llu but --seed says %llu; "
+                         "replaying with the script's seed %llu\n",
+                         scriptName.c_str(), static_cast<unsigned long long>(command.count),
+                         static_cast<unsigned long long>(*options.seed),
+                         static_cast<unsigned long long>(command.count));
+        }
+        if (command.kind == ScriptCommand::Kind::Build && command.text != CLOUDSTEPPER_BUILD_ID) {
+            std::fprintf(stderr,
+                         "cloudstepper: %s (line %d) was written by build %s, this is build %s; "
+                         "the replay may differ\n",
+                         scriptName.c_str(), command.line, command.text.c_str(),
+                         CLOUDSTEPPER_BUILD_ID);
+        }
+    }
+}
+
 } // namespace
 
 int Runner::run(const std::vector<std::string>& args) {
@@ -85,6 +117,11 @@ int Runner::run(const std::vector<std::string>& args) {
         return 0;
     }
     engine::Log::setLevel(options.logLevel);
+    if (!options.record.empty() && !options.script.empty()) {
+        fail("--record writes the input of a window or autopilot session; a script is already "
+             "a replay (drop --record or --script)");
+        return 2;
+    }
 
     const std::string resources =
         options.resources.empty() ? std::string(CLOUDSTEPPER_RESOURCES) : options.resources;
@@ -116,8 +153,15 @@ int Runner::run(const std::vector<std::string>& args) {
         }
         script = Script::parse(text);
     }
+    checkReplay(script, options, options.script);
     // A script's seed lines all come before its first frame; the last one wins over --seed.
     std::optional<std::uint64_t> seed = options.seed;
+    // A recording and an autopilot run are always seeded, so they can be played again.
+    if (!seed && (!options.record.empty() || !options.autoplay.empty())) {
+        seed = std::random_device()() & 0x7fffffffu;
+        LOG_INFO("main", "seeded with %llu (pass --seed to repeat this run)",
+                 static_cast<unsigned long long>(*seed));
+    }
     for (const ScriptCommand& command : script.commands) {
         if (command.kind == ScriptCommand::Kind::Seed) {
             seed = command.count;
@@ -126,6 +170,12 @@ int Runner::run(const std::vector<std::string>& args) {
     if (seed) {
         engine::seedRandom(*seed);
         engine::setDeterministicClock(true);
+    }
+    InputRecorder recorder;
+    const bool recording = !options.record.empty();
+    if (recording && !recorder.open(options.record, *seed, CLOUDSTEPPER_BUILD_ID)) {
+        fail("cannot open the record file '" + options.record + "'");
+        return 1;
     }
     if (!options.trace.empty() && !engine::Trace::open(options.trace)) {
         fail("cannot open the trace file '" + options.trace + "'");
@@ -172,23 +222,70 @@ int Runner::run(const std::vector<std::string>& args) {
         if (status == 0) {
             HeadlessLoop headless(options.deviceWidth, options.deviceHeight);
             FrameLoop& loop = window ? static_cast<FrameLoop&>(*window) : headless;
+            std::unique_ptr<Autopilot> autopilot;
+            if (!options.autoplay.empty()) {
+                Autopilot::Setup setup;
+                setup.policy = AutopilotPolicy::create(options.autoplay);
+                setup.policyName = options.autoplay;
+                setup.seed = *seed;
+                setup.games = options.games;
+                setup.touch = [&recorder, recording](engine::TouchPhase phase, int finger,
+                                                     engine::Vec2 location) {
+                    if (recording) {
+                        recorder.touch(phase, finger, location);
+                    } else {
+                        engine::Director::instance().queueTouch(phase, finger, location);
+                    }
+                };
+                autopilot = std::make_unique<Autopilot>(std::move(setup));
+            }
+            if (window && recording) {
+                window->setRecorder(&recorder);
+            }
+            loop.setBeforeStep([&] {
+                if (autopilot) {
+                    autopilot->beforeStep(director.runningScene());
+                    if (window && autopilot->finished()) {
+                        window->requestQuit();
+                    }
+                }
+                recorder.stepping();
+            });
+            const std::clock_t cpuStart = std::clock();
             if (scripted) {
                 ScriptRunner::Setup setup;
                 setup.loop = &loop;
                 setup.application = &application;
                 setup.dataDir = dataDir;
-                setup.buildId = CLOUDSTEPPER_BUILD_ID;
                 status = ScriptRunner(setup).run(script);
             } else if (window && !options.frames) {
                 window->runInteractive();
             } else {
-                const std::int64_t frames = options.frames.value_or(0);
+                // Headless, the autopilot's run ends with its games (or the frame cap).
+                const std::int64_t frames =
+                    options.frames.value_or(autopilot ? autoplayFramesPerGame * options.games : 0);
                 for (std::int64_t i = 0; i < frames; ++i) {
+                    if (autopilot && autopilot->finished()) {
+                        break;
+                    }
                     if (director.isAnimating() && !loop.stepFrame()) {
                         break;
                     }
                 }
             }
+            if (autopilot) {
+                autopilot->stop();
+                const double cpu = static_cast<double>(std::clock() - cpuStart) /
+                                   static_cast<double>(CLOCKS_PER_SEC);
+                const auto games = static_cast<double>(autopilot->results().size());
+                // On standard error: standard output carries only the games' lines.
+                std::fprintf(
+                    stderr, "autoplay: %zu games in %.3f s of CPU (%.2f ms a game, %.1f games/s)\n",
+                    autopilot->results().size(), cpu, games > 0 ? 1000.0 * cpu / games : 0.0,
+                    cpu > 0 ? games / cpu : 0.0);
+            }
+            loop.setBeforeStep(nullptr);
+            recorder.finish();
         }
         // Captures still being encoded finish before the store and the trace close.
         capture.waitForWorkers();

@@ -27,6 +27,7 @@ bool SceneCapture::writePng(const std::string& fullPath, int pixelWidth, int pix
             scene->visit(*renderer, engine::AffineTransform::identity(), 255,
                          engine::Color3B::white());
         }
+        director.drawStats(*renderer);
         renderer->endFrame();
         std::vector<std::uint8_t> rgba;
         int width = 0;

@@ -151,11 +151,7 @@ bool ScriptRunner::execute(const ScriptCommand& command, std::string& error, boo
         // Applied before launch: the parser only accepts seeds ahead of the first frame.
         return true;
     case Kind::Build:
-        if (command.text != setup_.buildId && !warnedBuild_) {
-            warnedBuild_ = true;
-            LOG_WARN("main", "script line %d: written by build %s, this is build %s", command.line,
-                     command.text.c_str(), setup_.buildId.c_str());
-        }
+        // Compared with this build by the runner, before the first frame.
         return true;
     }
     return true;

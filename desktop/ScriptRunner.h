@@ -22,7 +22,6 @@ class ScriptRunner {
         engine::Application* application = nullptr;
         // Ends with '/'; relative capture and dump files go here.
         std::string dataDir;
-        std::string buildId;
     };
 
     explicit ScriptRunner(Setup setup) : setup_(std::move(setup)) {}
@@ -46,7 +45,6 @@ class ScriptRunner {
     std::vector<PendingUp> pendingUps_;
     // Tap fingers are counted from here, far from the ids scripts pick for down/move/up.
     int nextTapFinger_ = 1000000;
-    bool warnedBuild_ = false;
 };
 
 } // namespace desktop

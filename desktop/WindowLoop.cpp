@@ -1,13 +1,13 @@
 #include "desktop/WindowLoop.h"
 
-#include "engine/backends/sdl/SdlRenderer.h"
+#include "desktop/InputRecorder.h"
+#include "engine/backends/sdl/WindowRenderer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Director.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/ScreenCapture.h"
-#include "engine/scene/StatsOverlay.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -77,12 +77,6 @@ WindowLoop::WindowLoop(Setup setup) : setup_(std::move(setup)) {
 
 WindowLoop::~WindowLoop() {
     engine::Director::instance().removePostDrawHook(hookId_);
-    if (statsOverlay_) {
-        statsOverlay_->release();
-    }
-    if (frameTexture_) {
-        SDL_DestroyTexture(frameTexture_);
-    }
     renderer_.reset();
     if (window_) {
         SDL_DestroyWindow(window_);
@@ -107,26 +101,25 @@ bool WindowLoop::open() {
     }
     const int width = std::max(1, static_cast<int>(std::lround(setup_.deviceWidth * zoom)));
     const int height = std::max(1, static_cast<int>(std::lround(setup_.deviceHeight * zoom)));
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // OpenGL first; a system without it still gets a window for SDL_Renderer.
     window_ = SDL_CreateWindow("Cloud Stepper", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               width, height, flags | SDL_WINDOW_OPENGL);
+    if (!window_) {
+        window_ = SDL_CreateWindow("Cloud Stepper", SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, width, height, flags);
+    }
     if (!window_) {
         LOG_ERROR("main", "cannot open a %dx%d window: %s", width, height, SDL_GetError());
         return false;
     }
-    renderer_ = engine::SdlRenderer::create(window_, true);
+    renderer_ = engine::WindowRenderer::create(window_, true);
     if (!renderer_) {
         return false;
-    }
-    if (setup_.stats) {
-        statsOverlay_ = engine::StatsOverlay::create("fonts/Tanpel_Basic.ttf");
-        if (statsOverlay_) {
-            statsOverlay_->retain();
-        }
     }
     // Captures in a window do not hold the frame loop up; their answer comes when written.
     engine::ScreenCapture::instance().setWaitForEncoder(false);
     updateLayout();
-    lastDrawTicks_ = SDL_GetPerformanceCounter();
     LOG_INFO("main", "window %dx%d (zoom %.3f)", width, height, static_cast<double>(zoom));
     return true;
 }
@@ -134,7 +127,7 @@ bool WindowLoop::open() {
 void WindowLoop::updateLayout() {
     int outputWidth = 0;
     int outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer_->sdlRenderer(), &outputWidth, &outputHeight);
+    renderer_->outputSize(outputWidth, outputHeight);
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
@@ -142,25 +135,10 @@ void WindowLoop::updateLayout() {
                            setup_.deviceWidth, setup_.deviceHeight);
     pointRect_ = letterbox(static_cast<float>(windowWidth), static_cast<float>(windowHeight),
                            setup_.deviceWidth, setup_.deviceHeight);
-    const int width = static_cast<int>(pixelRect_.size.width);
-    const int height = static_cast<int>(pixelRect_.size.height);
-    if (frameTexture_ && width == frameWidth_ && height == frameHeight_) {
-        return;
-    }
-    if (frameTexture_) {
-        SDL_DestroyTexture(frameTexture_);
-    }
-    // The frame is drawn into a texture of the letterboxed size, so the renderer's whole
-    // target always has the device's aspect.
-    frameTexture_ = SDL_CreateTexture(renderer_->sdlRenderer(), SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!frameTexture_) {
-        LOG_ERROR("main", "cannot make a %dx%d frame texture: %s", width, height, SDL_GetError());
-        return;
-    }
-    SDL_SetTextureBlendMode(frameTexture_, SDL_BLENDMODE_NONE);
-    frameWidth_ = width;
-    frameHeight_ = height;
+    // Frames cover the letterboxed rectangle only, so they always have the device's aspect.
+    frameReady_ = renderer_->setFrameRect(
+        static_cast<int>(pixelRect_.origin.x), static_cast<int>(pixelRect_.origin.y),
+        static_cast<int>(pixelRect_.size.width), static_cast<int>(pixelRect_.size.height));
 }
 
 engine::Vec2 WindowLoop::toDesign(float windowX, float windowY) const {
@@ -171,39 +149,20 @@ engine::Vec2 WindowLoop::toDesign(float windowX, float windowY) const {
 }
 
 void WindowLoop::step(bool toWindow) {
+    runBeforeStep();
     engine::Director& director = engine::Director::instance();
     const bool draws =
-        frameTexture_ && (toWindow || engine::ScreenCapture::instance().hasPendingRequest());
+        frameReady_ && (toWindow || engine::ScreenCapture::instance().hasPendingRequest());
     if (!draws) {
         director.stepFrame(nullRenderer_);
         return;
     }
-    SDL_Renderer* sdl = renderer_->sdlRenderer();
-    SDL_SetRenderTarget(sdl, frameTexture_);
-    director.stepFrame(*renderer_);
-    if (statsOverlay_ && director.isDisplayStats()) {
-        const std::uint64_t now = SDL_GetPerformanceCounter();
-        const auto seconds = static_cast<float>(static_cast<double>(now - lastDrawTicks_) /
-                                                static_cast<double>(SDL_GetPerformanceFrequency()));
-        lastDrawTicks_ = now;
-        statsOverlay_->frameDrawn(seconds, renderer_->lastFrameStats(),
-                                  engine::Node::liveNodeCount());
-        // The overlay goes over the finished frame, after the captures have read it.
-        statsOverlay_->drawOverlay(*renderer_);
-        renderer_->endFrame();
-    }
-    SDL_SetRenderTarget(sdl, nullptr);
+    engine::Renderer& renderer = renderer_->renderer();
+    // The director draws the statistics overlay itself when they show.
+    director.stepFrame(renderer);
 }
 
 void WindowLoop::present() {
-    SDL_Renderer* sdl = renderer_->sdlRenderer();
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-    SDL_RenderClear(sdl);
-    if (frameTexture_) {
-        const SDL_Rect target{static_cast<int>(pixelRect_.origin.x),
-                              static_cast<int>(pixelRect_.origin.y), frameWidth_, frameHeight_};
-        SDL_RenderCopy(sdl, frameTexture_, nullptr, &target);
-    }
     renderer_->present();
 }
 
@@ -335,14 +294,14 @@ void WindowLoop::handleEvent(const SDL_Event& event, bool scripted) {
                 return;
             }
             mouseDown_ = down;
-            director.queueTouch(
+            queueTouch(
                 down ? engine::TouchPhase::Began : engine::TouchPhase::Ended, mouseFinger,
                 toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
         }
         return;
     case SDL_MOUSEMOTION:
         if (event.motion.which != SDL_TOUCH_MOUSEID && mouseDown_) {
-            director.queueTouch(
+            queueTouch(
                 engine::TouchPhase::Moved, mouseFinger,
                 toDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
         }
@@ -359,7 +318,7 @@ void WindowLoop::handleEvent(const SDL_Event& event, bool scripted) {
         if (event.type == SDL_FINGERDOWN) {
             const int id = nextFinger_++;
             fingers_[fingerId] = id;
-            director.queueTouch(engine::TouchPhase::Began, id, location);
+            queueTouch(engine::TouchPhase::Began, id, location);
             return;
         }
         const auto found = fingers_.find(fingerId);
@@ -367,9 +326,9 @@ void WindowLoop::handleEvent(const SDL_Event& event, bool scripted) {
             return;
         }
         if (event.type == SDL_FINGERMOTION) {
-            director.queueTouch(engine::TouchPhase::Moved, found->second, location);
+            queueTouch(engine::TouchPhase::Moved, found->second, location);
         } else {
-            director.queueTouch(engine::TouchPhase::Ended, found->second, location);
+            queueTouch(engine::TouchPhase::Ended, found->second, location);
             fingers_.erase(found);
         }
         return;
@@ -404,8 +363,15 @@ void WindowLoop::keyTap(bool right, bool pressed, int finger) {
     // The finger goes down with the key and up with its release, at mid height of that half.
     const engine::Size window = engine::Director::instance().windowSize();
     const engine::Vec2 location{window.width * (right ? 0.75f : 0.25f), window.height / 2};
-    engine::Director::instance().queueTouch(
-        pressed ? engine::TouchPhase::Began : engine::TouchPhase::Ended, finger, location);
+    queueTouch(pressed ? engine::TouchPhase::Began : engine::TouchPhase::Ended, finger, location);
+}
+
+void WindowLoop::queueTouch(engine::TouchPhase phase, int finger, engine::Vec2 location) {
+    if (recorder_) {
+        recorder_->touch(phase, finger, location);
+    } else {
+        engine::Director::instance().queueTouch(phase, finger, location);
+    }
 }
 
 void WindowLoop::toggleFullscreen() {
@@ -432,23 +398,22 @@ bool WindowLoop::capture(const std::string& fullPath) {
     bool ok = false;
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(fullPath).parent_path(), ignored);
-    if (frameTexture_) {
-        SDL_Renderer* sdl = renderer_->sdlRenderer();
-        SDL_SetRenderTarget(sdl, frameTexture_);
+    if (frameReady_) {
+        engine::Renderer& renderer = renderer_->renderer();
         engine::Director& director = engine::Director::instance();
         const engine::Size window = director.windowSize();
-        renderer_->beginFrame(window.width, window.height, engine::Color4B{0, 0, 0, 255});
+        renderer.beginFrame(window.width, window.height, engine::Color4B{0, 0, 0, 255});
         if (engine::Scene* scene = director.runningScene()) {
-            scene->visit(*renderer_, engine::AffineTransform::identity(), 255,
+            scene->visit(renderer, engine::AffineTransform::identity(), 255,
                          engine::Color3B::white());
         }
-        renderer_->endFrame();
+        director.drawStats(renderer);
+        renderer.endFrame();
         std::vector<std::uint8_t> rgba;
         int width = 0;
         int height = 0;
-        ok = renderer_->readPixels(rgba, width, height) &&
+        ok = renderer.readPixels(rgba, width, height) &&
              engine::writePng(fullPath, rgba, width, height);
-        SDL_SetRenderTarget(sdl, nullptr);
     }
     if (!ok) {
         LOG_ERROR("main", "capture: could not write %s", fullPath.c_str());
@@ -462,6 +427,9 @@ void WindowLoop::enterBackground() {
         return;
     }
     background_ = true;
+    if (recorder_) {
+        recorder_->lifecycle(true);
+    }
     setup_.application->enterBackground();
 }
 
@@ -470,6 +438,9 @@ void WindowLoop::enterForeground() {
         return;
     }
     background_ = false;
+    if (recorder_) {
+        recorder_->lifecycle(false);
+    }
     setup_.application->enterForeground();
 }
 

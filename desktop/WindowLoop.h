@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/FrameLoop.h"
+#include "engine/events/Touch.h"
 #include "engine/math/Rect.h"
 #include "engine/render/Renderer.h"
 
@@ -15,11 +16,12 @@ union SDL_Event;
 
 namespace engine {
 class Application;
-class SdlRenderer;
-class StatsOverlay;
+class WindowRenderer;
 } // namespace engine
 
 namespace desktop {
+
+class InputRecorder;
 
 // The SDL window: device size times zoom, resizable with the device's aspect kept (the frame
 // is drawn into a texture and letterboxed), F11 fullscreen, F12 screenshot, mouse, fingers,
@@ -42,6 +44,11 @@ class WindowLoop final : public FrameLoop {
 
     // Lifecycle calls from minimising and focus go here; the application outlives the loop.
     void setApplication(engine::Application* application) { setup_.application = application; }
+    // Every touch and lifecycle change the window makes also goes to the recorder (which
+    // outlives the loop's use of it).
+    void setRecorder(InputRecorder* recorder) { recorder_ = recorder; }
+    // Ends the run after the steps of this frame, as closing the window does.
+    void requestQuit() { quit_ = true; }
     // Opens the window; false with the reason logged.
     [[nodiscard]] bool open();
     // Plays until the window is closed, stepping as real time passes.
@@ -61,6 +68,7 @@ class WindowLoop final : public FrameLoop {
     void updateLayout();
     [[nodiscard]] engine::Vec2 toDesign(float windowX, float windowY) const;
     void keyTap(bool right, bool pressed, int finger);
+    void queueTouch(engine::TouchPhase phase, int finger, engine::Vec2 location);
     void toggleFullscreen();
     void screenshot();
     void enterBackground();
@@ -68,19 +76,17 @@ class WindowLoop final : public FrameLoop {
 
     Setup setup_;
     SDL_Window* window_ = nullptr;
-    std::unique_ptr<engine::SdlRenderer> renderer_;
+    std::unique_ptr<engine::WindowRenderer> renderer_;
     engine::NullRenderer nullRenderer_;
-    SDL_Texture* frameTexture_ = nullptr;
-    int frameWidth_ = 0;
-    int frameHeight_ = 0;
+    // False while the renderer has no frame target of the letterboxed size.
+    bool frameReady_ = false;
     // Where the frame sits in output pixels and in window coordinates (they differ on
     // high-density screens).
     engine::Rect pixelRect_;
     engine::Rect pointRect_;
-    engine::StatsOverlay* statsOverlay_ = nullptr;
-    std::uint64_t lastDrawTicks_ = 0;
     int hookId_ = 0;
 
+    InputRecorder* recorder_ = nullptr;
     bool quit_ = false;
     bool background_ = false;
     bool mouseDown_ = false;

@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   fonts-vlgothic
-  xvfb xauth
+  xvfb xauth xdotool
   python3 python3-matplotlib
 )
 

@@ -7,7 +7,13 @@ bash tools/setup.sh
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLOUDSTEPPER_WERROR=ON
 cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure
+# The OpenGL backend's tests need a display: without one, the release tests run under a
+# virtual X server (the sanitizer build skips them).
+display_run=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+    display_run=(xvfb-run -a -s "-screen 0 1280x1280x24 -nolisten tcp")
+fi
+"${display_run[@]}" ctest --test-dir build -j "$jobs" --output-on-failure
 
 # Sanitizer build of the tests; leaks that system libraries keep by design are listed in
 # tools/lsan.supp.

@@ -24,7 +24,10 @@ void CommonFunction::setNodeFrameName(Node* node, const char* frameName) {
 
 Sprite* CommonFunction::createSprite(const std::string& frameName) {
     SpriteFrame* frame = SpriteFrameCache::instance().frame(frameName);
-    return frame ? Sprite::createWithSpriteFrame(frame) : nullptr;
+    // A frame lost with a damaged atlas still gives a sprite (a logged magenta placeholder), so
+    // the game plays on with every node it expects.
+    return frame ? Sprite::createWithSpriteFrame(frame)
+                 : Sprite::createWithSpriteFrameName(frameName);
 }
 
 std::string CommonFunction::numberedFrameName(const char* format, int index) {

@@ -35,7 +35,9 @@ bool EnemyObject::initWithType(_EnemyType type) {
     enemyType = type;
     Array* names = getFrameNames(type);
     auto* first = static_cast<String*>(names->at(0));
-    Sprite* body = CommonFunction::createSprite(first->value());
+    // Only the real picture makes an object; without it the cell stays empty.
+    SpriteFrame* frame = SpriteFrameCache::instance().frame(first->value());
+    Sprite* body = frame ? Sprite::createWithSpriteFrame(frame) : nullptr;
     if (!body) {
         return false;
     }

@@ -11,7 +11,7 @@ class Sprite;
 // animation on its body sprite.
 class EnemyObject : public engine::Node {
   public:
-    enum _EnemyType { EnemyTypeNone = 0, EnemyTypeEnemy = 1, EnemyTypeSuperItem = 2 };
+    enum _EnemyType : int { EnemyTypeNone = 0, EnemyTypeEnemy = 1, EnemyTypeSuperItem = 2 };
 
     static EnemyObject* createWithType(_EnemyType type);
     bool initWithType(_EnemyType type);

@@ -2,7 +2,7 @@
 
 #include "engine/scene/Layer.h"
 
-enum _TouchStatus { TouchStatusNone = 0, TouchStatusLeft = 1, TouchStatusRight = 2 };
+enum _TouchStatus : int { TouchStatusNone = 0, TouchStatusLeft = 1, TouchStatusRight = 2 };
 
 class GameScene;
 

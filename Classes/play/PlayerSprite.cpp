@@ -46,6 +46,7 @@ PlayerSprite::~PlayerSprite() {
 }
 
 bool PlayerSprite::init() {
+    // Without its picture there is no player (the frame cache logs the missing name).
     SpriteFrame* body = SpriteFrameCache::instance().frame("main_player_1.png");
     if (!body || !initWithSpriteFrame(body)) {
         return false;

@@ -10,11 +10,13 @@ namespace {
 TEST(CommandLineTest, EveryOptionIsRead) {
     Options options;
     std::string error;
-    ASSERT_TRUE(
-        CommandLine::parse({"--device", "640x1136", "--zoom", "0.5", "--headless", "--frames", "30",
-                            "--resources", "/r", "--data-dir", "/d", "--seed", "42", "--script",
-                            "-", "--trace=/t.jsonl", "--stats", "--log-level", "debug"},
-                           options, error))
+    ASSERT_TRUE(CommandLine::parse({"--device",   "640x1136",    "--zoom",   "0.5",
+                                    "--headless", "--frames",    "30",       "--resources",
+                                    "/r",         "--data-dir",  "/d",       "--seed",
+                                    "42",         "--script",    "-",        "--trace=/t.jsonl",
+                                    "--stats",    "--log-level", "debug",    "--autoplay",
+                                    "lookahead",  "--games=3",   "--record", "/r.txt"},
+                                   options, error))
         << error;
     EXPECT_EQ(options.deviceWidth, 640);
     EXPECT_EQ(options.deviceHeight, 1136);
@@ -28,6 +30,9 @@ TEST(CommandLineTest, EveryOptionIsRead) {
     EXPECT_EQ(options.trace, "/t.jsonl");
     EXPECT_TRUE(options.stats);
     EXPECT_EQ(options.logLevel, engine::LogLevel::Debug);
+    EXPECT_EQ(options.autoplay, "lookahead");
+    EXPECT_EQ(options.games, 3);
+    EXPECT_EQ(options.record, "/r.txt");
     EXPECT_FALSE(options.help);
 }
 
@@ -54,7 +59,12 @@ TEST(CommandLineTest, BadValuesNameTheOptionAndWhatItTakes) {
         {{"--device", "axb"}, "got 'axb'"},
         {{"--device"},
          "--device takes WIDTHxHEIGHT in pixels, both whole numbers above 0 (e.g. "
-         "1080x1920), got nothing"},
+         "1080x1920, 750x1334 or 1536x2048), got nothing"},
+        {{"--autoplay", "greedy"},
+         "--autoplay takes a policy, one of random, lookahead, got 'greedy'"},
+        {{"--autoplay"}, "--autoplay takes a policy, one of random, lookahead, got nothing"},
+        {{"--games", "0"}, "--games takes a whole number of games, 1 or more, got '0'"},
+        {{"--record", ""}, "--record takes a file"},
         {{"--zoom", "0"}, "--zoom takes a number above 0"},
         {{"--zoom", "-1"}, "--zoom takes a number above 0"},
         {{"--zoom", "big"}, "--zoom takes a number above 0"},
@@ -83,9 +93,9 @@ TEST(CommandLineTest, BadValuesNameTheOptionAndWhatItTakes) {
 
 TEST(CommandLineTest, HelpDescribesEveryOption) {
     const std::string help = CommandLine::helpText("/res");
-    for (const char* option :
-         {"--device", "--zoom", "--headless", "--frames", "--resources", "--data-dir", "--seed",
-          "--script", "--trace", "--stats", "--log-level", "--help"}) {
+    for (const char* option : {"--device", "--zoom", "--headless", "--frames", "--resources",
+                               "--data-dir", "--seed", "--script", "--trace", "--stats",
+                               "--log-level", "--autoplay", "--games", "--record", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << "expected " << option << " in help";
     }
     EXPECT_NE(help.find("/res"), std::string::npos);

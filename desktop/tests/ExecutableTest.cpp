@@ -1,4 +1,5 @@
 #include <SDL_image.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +89,8 @@ TEST_F(ExecutableTest, BadOptionsNameTheOptionAndExitNonZero) {
         {"--teleport", 2, "unknown option '--teleport'"},
         {"--headless --resources /nonexistent/cloudstepper", 1, "resource folder"},
         {"--headless --script /nonexistent/cloudstepper.txt", 1, "cannot read the script"},
+        {"--headless --autoplay greedy", 2, "--autoplay takes a policy, one of random, lookahead"},
+        {"--headless --record /tmp/r.txt --script /tmp/s.txt", 2, "a script is already a replay"},
     };
     for (const Case& c : cases) {
         const RunResult result = run(c.arguments);
@@ -188,6 +191,66 @@ TEST_F(ExecutableTest, SameScriptAndSeedGiveTheSameTrace) {
         }
         ASSERT_EQ(lineA, lineB) << "the traces first differ at line " << number;
     }
+}
+
+TEST_F(ExecutableTest, StatsOptionDrawsTheOverlayInTheCaptureOnly) {
+    // A small device keeps the captures cheap: 360x640 pixels, 1.125 pixels per design unit.
+    const fs::path script =
+        writeScript("stats.txt", "frames 40\ncapture shot.png\ndump tree.json\n");
+    const RunResult plain = runScript(script, "plain", "--seed 5 --device 360x640");
+    const RunResult stats = runScript(script, "stats", "--seed 5 --device 360x640 --stats");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(stats.status, 0) << stats.err;
+    // The overlay is no part of the game: the same trace (but for the folder) and the same tree.
+    std::string plainTrace = readFile(folder / "plain.jsonl");
+    std::string statsTrace = readFile(folder / "stats.jsonl");
+    const std::string plainFolder = (folder / "plain").string();
+    for (auto at = plainTrace.find(plainFolder); at != std::string::npos;
+         at = plainTrace.find(plainFolder)) {
+        plainTrace.replace(at, plainFolder.size(), (folder / "stats").string());
+    }
+    ASSERT_NE(statsTrace.find(R"("ev":"capture")"), std::string::npos) << statsTrace;
+    EXPECT_EQ(plainTrace, statsTrace);
+    EXPECT_EQ(readFile(folder / "plain" / "tree.json"), readFile(folder / "stats" / "tree.json"));
+
+    auto load = [](const fs::path& png) -> SDL_Surface* {
+        SDL_Surface* loaded = IMG_Load(png.string().c_str());
+        if (!loaded) {
+            return nullptr;
+        }
+        SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        return image;
+    };
+    SDL_Surface* without = load(folder / "plain" / "shot.png");
+    SDL_Surface* with = load(folder / "stats" / "shot.png");
+    ASSERT_NE(without, nullptr) << IMG_GetError();
+    ASSERT_NE(with, nullptr) << IMG_GetError();
+    ASSERT_EQ(with->w, 360);
+    ASSERT_EQ(with->h, 640);
+    ASSERT_EQ(without->w, with->w);
+    ASSERT_EQ(without->h, with->h);
+    // The text stands at (2, 2) design units, three lines of 10: well inside 80 x 60 units.
+    const int cornerWidth = 90;
+    const int cornerTop = with->h - 68;
+    int inCorner = 0;
+    int elsewhere = 0;
+    for (int y = 0; y < with->h; ++y) {
+        for (int x = 0; x < with->w; ++x) {
+            const auto* a =
+                static_cast<const std::uint8_t*>(without->pixels) + y * without->pitch + x * 4;
+            const auto* b =
+                static_cast<const std::uint8_t*>(with->pixels) + y * with->pitch + x * 4;
+            if (std::equal(a, a + 3, b)) {
+                continue;
+            }
+            (x < cornerWidth && y >= cornerTop ? inCorner : elsewhere) += 1;
+        }
+    }
+    SDL_FreeSurface(without);
+    SDL_FreeSurface(with);
+    EXPECT_GT(inCorner, 100) << "expected the statistics' text in the lower-left corner";
+    EXPECT_EQ(elsewhere, 0) << "expected the rest of the capture unchanged by --stats";
 }
 
 TEST_F(ExecutableTest, WindowUnderXServerDrawsTheScene) {

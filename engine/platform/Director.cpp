@@ -9,6 +9,7 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/FadeTransition.h"
+#include "engine/scene/StatsOverlay.h"
 
 #include <algorithm>
 #include <array>
@@ -207,6 +208,10 @@ void Director::draw(Renderer& renderer) {
         RefPtr<Scene> scene = running_;
         scene->visit(renderer, AffineTransform::identity(), 255, Color3B::white());
     }
+    if (isDisplayStats()) {
+        updateStats(renderer);
+        drawStats(renderer);
+    }
     renderer.endFrame();
     // Snapshots: a hook may add or remove hooks.
     const auto hooks = hooks_;
@@ -221,6 +226,41 @@ void Director::draw(Renderer& renderer) {
         if (hook) {
             hook(renderer);
         }
+    }
+}
+
+void Director::updateStats(const Renderer& renderer) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!stats_) {
+        stats_ = StatsOverlay::create(StatsOverlay::defaultFontName);
+        if (!stats_) {
+            return;
+        }
+        stats_->retain();
+        lastStatsFrame_ = now;
+    }
+    // Real time, not the fixed step: the figure says how fast frames really come.
+    const std::chrono::duration<float> seconds = now - lastStatsFrame_;
+    lastStatsFrame_ = now;
+    stats_->frameDrawn(seconds.count(), renderer.lastFrameStats(), Node::liveNodeCount());
+}
+
+void Director::drawStats(Renderer& renderer) {
+    if (!isDisplayStats()) {
+        return;
+    }
+    if (!stats_) {
+        updateStats(renderer);
+    }
+    if (stats_) {
+        stats_->drawOverlay(renderer);
+    }
+}
+
+void Director::releaseStats() {
+    if (stats_) {
+        stats_->release();
+        stats_ = nullptr;
     }
 }
 
@@ -263,12 +303,15 @@ void Director::releaseScenes() {
 
 void Director::end() {
     releaseScenes();
+    // The overlay's label holds a texture: it goes while the caches still exist.
+    releaseStats();
     dispatcher_.removeAllEventListeners();
     AutoreleasePool::instance().drain();
 }
 
 void Director::resetForTests() {
     releaseScenes();
+    releaseStats();
     {
         std::lock_guard lock(inputMutex_);
         input_.clear();

@@ -8,6 +8,7 @@
 #include "engine/platform/View.h"
 #include "engine/scene/Scene.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -18,6 +19,7 @@ namespace engine {
 
 class FadeTransition;
 class Renderer;
+class StatsOverlay;
 
 // Runs the frame loop: owns the running scene, the view, the event dispatcher and the input
 // queue. Everything here is for the engine thread, except queueTouch/queueKey which the
@@ -90,6 +92,9 @@ class Director {
     void runAfterNextDraw(PostDrawHook hook);
 
     void stepFrame(Renderer& renderer);
+    // While statistics show, draws them over a frame begun on renderer and not yet ended.
+    // stepFrame does it itself; captures that draw the scene on their own call it too.
+    void drawStats(Renderer& renderer);
     [[nodiscard]] std::uint64_t frameCount() const { return frames_; }
 
     // The name a scene goes by in the trace: its class name, or for a plain engine Scene
@@ -121,6 +126,9 @@ class Director {
     void makeRunning(RefPtr<Scene> scene);
     void stepTransition();
     void draw(Renderer& renderer);
+    // Feeds the overlay one drawn frame, making it on first use.
+    void updateStats(const Renderer& renderer);
+    void releaseStats();
     [[nodiscard]] FadeTransition* runningTransition() const;
 
     RefPtr<View> view_;
@@ -142,6 +150,11 @@ class Director {
     bool displayStats_ = false;
     bool forceDisplayStats_ = false;
     bool engineThreadClaimed_ = false;
+
+    // Made on the first frame drawn with statistics on; the director retains it. It belongs
+    // to no scene, so traces, dumps and touches never see it.
+    StatsOverlay* stats_ = nullptr;
+    std::chrono::steady_clock::time_point lastStatsFrame_;
 };
 
 } // namespace engine

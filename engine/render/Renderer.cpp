@@ -4,13 +4,14 @@ namespace engine {
 
 void Renderer::beginFrame(float windowWidth, float windowHeight, Color4B clearColor) {
     pending_.clear();
+    batchStart_ = 0;
     pendingTexture_ = nullptr;
     stats_ = {};
     beginTarget(windowWidth, windowHeight, clearColor);
 }
 
 void Renderer::submit(const Texture* texture, BlendMode blend, const Quad& quad) {
-    if (!pending_.empty() && (texture != pendingTexture_ || blend != pendingBlend_)) {
+    if (pending_.size() > batchStart_ && (texture != pendingTexture_ || blend != pendingBlend_)) {
         flush();
     }
     pendingTexture_ = texture;
@@ -21,6 +22,8 @@ void Renderer::submit(const Texture* texture, BlendMode blend, const Quad& quad)
 void Renderer::endFrame() {
     flush();
     endTarget();
+    pending_.clear();
+    batchStart_ = 0;
     lastStats_ = stats_;
 }
 
@@ -30,14 +33,20 @@ bool Renderer::readPixels(std::vector<std::uint8_t>&, int& width, int& height) {
     return false;
 }
 
+bool Renderer::readFrame(FramePixels& frame) {
+    frame.layout = FramePixels::Layout::RgbaTopDown;
+    return readPixels(frame.bytes, frame.width, frame.height);
+}
+
 void Renderer::flush() {
-    if (pending_.empty()) {
+    const std::size_t count = pending_.size() - batchStart_;
+    if (count == 0) {
         return;
     }
-    drawBatch(pendingTexture_, pendingBlend_, pending_.data(), pending_.size());
+    drawBatch(pendingTexture_, pendingBlend_, pending_.data() + batchStart_, count);
     ++stats_.drawCalls;
-    stats_.quads += pending_.size();
-    pending_.clear();
+    stats_.quads += count;
+    batchStart_ = pending_.size();
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/math/Color.h"
+#include "engine/render/FramePixels.h"
 #include "engine/render/Quad.h"
 
 #include <cstddef>
@@ -36,8 +37,16 @@ class Renderer {
     // The pixels of the frame just drawn (RGBA8, rows top to bottom), read between endFrame and
     // the next beginFrame. False from backends that keep no pixels (the null renderer).
     [[nodiscard]] virtual bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);
+    // The same pixels in the layout this backend reads fastest (convert with toRgba), into a
+    // buffer the caller may reuse from frame to frame. By default it is readPixels.
+    [[nodiscard]] virtual bool readFrame(FramePixels& frame);
 
   protected:
+    // Every quad submitted since beginFrame (or since the last endFrame), in submission order;
+    // the quads handed to drawBatch point into it, so a backend that uploads once per frame
+    // can turn them into offsets.
+    [[nodiscard]] const std::vector<Quad>& frameQuads() const { return pending_; }
+
     virtual void beginTarget(float windowWidth, float windowHeight, Color4B clearColor) = 0;
     virtual void drawBatch(const Texture* texture, BlendMode blend, const Quad* quads,
                            std::size_t count) = 0;
@@ -47,6 +56,8 @@ class Renderer {
     void flush();
 
     std::vector<Quad> pending_;
+    // Where the batch being gathered starts in pending_.
+    std::size_t batchStart_ = 0;
     const Texture* pendingTexture_ = nullptr;
     BlendMode pendingBlend_ = BlendMode::Alpha;
     RenderStats stats_;

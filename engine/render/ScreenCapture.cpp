@@ -5,11 +5,15 @@
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/render/FramePixels.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 namespace engine {
@@ -19,6 +23,18 @@ struct ScreenCapture::Job {
     CaptureCallback callback;
     std::string fullPath;
     bool ok = false;
+};
+
+// One drawn frame shared by the captures asked for in it: converted once by whichever worker
+// comes first, and handed back for reuse when the last one is done.
+struct ScreenCapture::SharedFrame {
+    std::unique_ptr<FramePixels> pixels;
+    std::once_flag converted;
+
+    SharedFrame() = default;
+    SharedFrame(const SharedFrame&) = delete;
+    SharedFrame& operator=(const SharedFrame&) = delete;
+    ~SharedFrame() { instance().recycle(std::move(pixels)); }
 };
 
 void captureScreen(CaptureCallback callback, const std::string& fileName) {
@@ -32,6 +48,27 @@ ScreenCapture& ScreenCapture::instance() {
 
 ScreenCapture::~ScreenCapture() {
     waitForWorkers();
+}
+
+std::shared_ptr<ScreenCapture::SharedFrame> ScreenCapture::takeFrame() {
+    auto frame = std::make_shared<SharedFrame>();
+    std::lock_guard lock(mutex_);
+    if (spare_.empty()) {
+        frame->pixels = std::make_unique<FramePixels>();
+    } else {
+        frame->pixels = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    return frame;
+}
+
+void ScreenCapture::recycle(std::unique_ptr<FramePixels> pixels) {
+    // Two are enough for a capture every frame while the last one is still being written.
+    constexpr std::size_t keep = 2;
+    std::lock_guard lock(mutex_);
+    if (pixels && spare_.size() < keep) {
+        spare_.push_back(std::move(pixels));
+    }
 }
 
 void ScreenCapture::request(CaptureCallback callback, const std::string& fileName) {
@@ -105,10 +142,8 @@ void ScreenCapture::afterDraw(Renderer& renderer) {
         wait = waitForEncoder_;
         writer = writer_ ? writer_ : PngWriter(&writePng);
     }
-    auto pixels = std::make_shared<std::vector<std::uint8_t>>();
-    int width = 0;
-    int height = 0;
-    const bool havePixels = renderer.readPixels(*pixels, width, height);
+    std::shared_ptr<SharedFrame> frame = takeFrame();
+    const bool havePixels = renderer.readFrame(*frame->pixels);
     if (!havePixels) {
         LOG_ERROR("engine", "screen capture: the renderer of this frame keeps no pixels");
     }
@@ -124,11 +159,16 @@ void ScreenCapture::afterDraw(Renderer& renderer) {
             jobs_.push_back(job);
         }
         // The worker owns the encoding; the job is answered on the engine thread.
-        job->worker = std::thread([job, pixels, width, height, havePixels, wait, writer] {
+        job->worker = std::thread([job, frame, havePixels, wait, writer] {
             if (havePixels && !job->fullPath.empty() && job->fullPath.back() != '/') {
-                // Written aside and renamed, so a reader never sees half a picture.
-                const std::string partial = job->fullPath + ".partial";
-                job->ok = writer(partial, *pixels, width, height) &&
+                FramePixels& pixels = *frame->pixels;
+                std::call_once(frame->converted, [&pixels] { pixels.toRgba(); });
+                // Written aside and renamed, so a reader never sees half a picture. Two
+                // captures of one file can be encoded at once: each writes aside on its own.
+                static std::atomic<std::uint64_t> partialSerial{0};
+                const std::string partial =
+                    job->fullPath + ".partial" + std::to_string(++partialSerial);
+                job->ok = writer(partial, pixels.bytes, pixels.width, pixels.height) &&
                           std::rename(partial.c_str(), job->fullPath.c_str()) == 0;
                 if (!job->ok) {
                     std::remove(partial.c_str());

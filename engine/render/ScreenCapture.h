@@ -10,6 +10,7 @@
 namespace engine {
 
 class Renderer;
+struct FramePixels;
 
 using CaptureCallback = std::function<void(bool ok, const std::string& fullPath)>;
 
@@ -19,8 +20,9 @@ using CaptureCallback = std::function<void(bool ok, const std::string& fullPath)
 void captureScreen(CaptureCallback callback, const std::string& fileName);
 
 // The machinery behind captureScreen. After the frame is drawn the frame loop calls
-// afterDraw with the renderer that drew it: the pixels are copied there (the only work on the
-// engine thread) and a worker encodes and writes them. Headless runs wait for the worker at
+// afterDraw with the renderer that drew it: the pixels are copied there, as the backend holds
+// them, into a buffer kept from earlier captures (the only work on the engine thread); a
+// worker converts, encodes and writes them. Headless runs wait for the worker at
 // the next frame's queued functions, so the answer always comes one frame later; windowed
 // runs do not wait, and the answer comes at the first frame after the file is written.
 class ScreenCapture {
@@ -48,8 +50,11 @@ class ScreenCapture {
 
   private:
     struct Job;
+    struct SharedFrame;
     ScreenCapture() = default;
     static void answer(const std::shared_ptr<Job>& job);
+    std::shared_ptr<SharedFrame> takeFrame();
+    void recycle(std::unique_ptr<FramePixels> pixels);
 
     mutable std::mutex mutex_;
     struct Request {
@@ -60,6 +65,9 @@ class ScreenCapture {
     std::vector<std::shared_ptr<Job>> jobs_;
     bool waitForEncoder_ = true;
     PngWriter writer_;
+    // Buffers of finished captures: a full frame is megabytes, and a fresh one costs the frame
+    // loop its page faults and zeroing again.
+    std::vector<std::unique_ptr<FramePixels>> spare_;
 };
 
 } // namespace engine

@@ -130,7 +130,10 @@ void Menu::onTouchEnded(Touch* touch, Event* event) {
     selectedItem_.reset();
     if (item) {
         item->unselected();
-        item->activate();
+        // A menu disabled while the finger was down (the game ended under it) fires nothing.
+        if (enabled_) {
+            item->activate();
+        }
     }
 }
 

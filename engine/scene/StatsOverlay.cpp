@@ -40,15 +40,23 @@ bool StatsOverlay::initWithFont(const std::string& fontPath, float fontSize) {
 void StatsOverlay::frameDrawn(float realSeconds, const RenderStats& stats, std::size_t nodeCount) {
     elapsed_ += realSeconds;
     ++frames_;
-    if (elapsed_ < refreshSeconds) {
+    // The first frame shows its counts at once; the rate needs half a second of frames.
+    if (elapsed_ < refreshSeconds && shown_) {
         return;
     }
-    fps_ = static_cast<float>(frames_) / elapsed_;
-    elapsed_ = 0;
-    frames_ = 0;
+    if (elapsed_ >= refreshSeconds) {
+        fps_ = static_cast<float>(frames_) / elapsed_;
+        elapsed_ = 0;
+        frames_ = 0;
+    }
+    shown_ = true;
+    char rate[16] = "--";
+    if (fps_ > 0) {
+        std::snprintf(rate, sizeof rate, "%.1f", static_cast<double>(fps_));
+    }
     char text[96];
-    std::snprintf(text, sizeof text, "FPS %.1f\nDraws %zu\nNodes %zu", static_cast<double>(fps_),
-                  stats.drawCalls, nodeCount);
+    std::snprintf(text, sizeof text, "FPS %s\nDraws %zu\nNodes %zu", rate, stats.drawCalls,
+                  nodeCount);
     label_->setString(text);
 }
 

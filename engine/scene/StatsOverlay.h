@@ -15,6 +15,9 @@ class Label;
 // the label is rasterised that often and not every frame.
 class StatsOverlay : public Node {
   public:
+    // The director's overlay uses the game's label font, looked up like any resource.
+    static constexpr const char* defaultFontName = "fonts/Tanpel_Basic.ttf";
+
     static StatsOverlay* create(const std::string& fontPath, float fontSize = 10);
     bool initWithFont(const std::string& fontPath, float fontSize);
 
@@ -35,6 +38,7 @@ class StatsOverlay : public Node {
     float elapsed_ = 0;
     int frames_ = 0;
     float fps_ = 0;
+    bool shown_ = false;
 };
 
 } // namespace engine

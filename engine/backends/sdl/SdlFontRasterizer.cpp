@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -25,6 +27,49 @@ std::vector<std::string_view> splitLines(std::string_view text) {
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
+}
+
+// FreeType reads a font's tables only when it needs them, so a cut file opens and then draws
+// some glyphs as nothing. The table directory says where every table ends: a table that runs
+// past the end of the file (or a directory that does) means the file is damaged. "" when it
+// looks whole; collections and other containers are left to FreeType.
+std::string damagedFontReason(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        return {}; // TTF_OpenFont says why
+    }
+    std::vector<unsigned char> head(12);
+    std::size_t got = std::fread(head.data(), 1, head.size(), file);
+    std::string reason;
+    const auto be16 = [](const unsigned char* p) { return (p[0] << 8) | p[1]; };
+    const auto be32 = [](const unsigned char* p) {
+        return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+               (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+    };
+    const std::uint32_t version = got == 12 ? be32(head.data()) : 0;
+    if (version == 0x00010000u || version == 0x4F54544Fu || version == 0x74727565u) {
+        const int tables = be16(head.data() + 4);
+        std::vector<unsigned char> records(static_cast<std::size_t>(tables) * 16);
+        const bool whole = std::fread(records.data(), 1, records.size(), file) == records.size();
+        std::fseek(file, 0, SEEK_END);
+        const long size = std::ftell(file);
+        if (!whole) {
+            reason = "its table directory is cut short";
+        }
+        for (int i = 0; whole && i < tables && reason.empty(); ++i) {
+            const unsigned char* record = records.data() + static_cast<std::size_t>(i) * 16;
+            const std::uint64_t end = std::uint64_t{be32(record + 8)} + be32(record + 12);
+            if (size < 0 || end > static_cast<std::uint64_t>(size)) {
+                reason = "table '" + std::string(reinterpret_cast<const char*>(record), 4) +
+                         "' ends at byte " + std::to_string(end) + " of a " + std::to_string(size) +
+                         "-byte file";
+            }
+        }
+    } else if (got < 12) {
+        reason = "the file is too short to be a font";
+    }
+    std::fclose(file);
+    return reason;
 }
 
 // SDL_ttf with fonts opened once per path and size.
@@ -111,9 +156,11 @@ class SdlFontRasterizer final : public FontRasterizer {
         if (found != fonts_.end()) {
             return found->second;
         }
-        TTF_Font* font = TTF_OpenFont(path.c_str(), key.second);
+        const std::string damage = damagedFontReason(path);
+        TTF_Font* font = damage.empty() ? TTF_OpenFont(path.c_str(), key.second) : nullptr;
         if (!font && reportedPaths_.insert({path, true}).second) {
-            LOG_ERROR("engine", "cannot open font %s: %s", path.c_str(), TTF_GetError());
+            LOG_ERROR("engine", "cannot open font %s: %s", path.c_str(),
+                      damage.empty() ? TTF_GetError() : damage.c_str());
         }
         // A failure is remembered, so a broken font is neither reopened nor reported per frame.
         fonts_.emplace(key, font);
@@ -141,9 +188,23 @@ class SdlFontRasterizer final : public FontRasterizer {
             widths[i] = w;
             width = std::max(width, w);
         }
-        height = static_cast<int>(lines.size() - 1) * TTF_FontLineSkip(font) + TTF_FontHeight(font);
+        // A damaged font can report any metrics: the text's image must stay a sane size.
+        const int lineSkip = TTF_FontLineSkip(font);
+        const long long total =
+            static_cast<long long>(lines.size() - 1) * lineSkip + TTF_FontHeight(font);
+        if (lineSkip < 0 || total <= 0 || total > maxTextSide || width > maxTextSide) {
+            LOG_WARN("engine", "cannot lay out text \"%s\" with %s: it would be %dx%lld pixels",
+                     std::string(lines.front()).c_str(), fontPath.c_str(), width, total);
+            width = 0;
+            height = 0;
+            return false;
+        }
+        height = static_cast<int>(total);
         return true;
     }
+
+    // Far past any label the game draws, far below what would exhaust memory.
+    static constexpr int maxTextSide = 8192;
 
     static void blit(SDL_Surface* surface, int x, int y, DecodedText& out) {
         SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);

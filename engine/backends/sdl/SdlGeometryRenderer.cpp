@@ -13,47 +13,11 @@ namespace engine {
 static_assert(sizeof(Color4B) == sizeof(SDL_Color), "quad colours are handed to SDL in place");
 static_assert(sizeof(Vertex) % sizeof(float) == 0, "vertex stride must keep floats aligned");
 
-// Kept in a texture's backend slot: the SDL textures made from it, one entry per renderer.
-struct SdlTextureUploads {
-    static constexpr std::uint32_t magicValue = 0x53444c55; // marks our own slot content
-
-    struct Entry {
-        SdlGeometryRenderer* owner = nullptr;
-        SDL_Texture* straight = nullptr;
-        SDL_Texture* unpremultiplied = nullptr;
-        bool failed = false;
-    };
-
-    std::uint32_t magic = magicValue;
-    const Texture* texture = nullptr;
-    std::vector<Entry> entries;
-
-    static void destroy(Entry& entry) {
-        if (entry.straight) {
-            SDL_DestroyTexture(entry.straight);
-        }
-        if (entry.unpremultiplied) {
-            SDL_DestroyTexture(entry.unpremultiplied);
-        }
-        entry = {};
-    }
-
-    // The texture is dying: every renderer forgets it.
-    static void release(void* handle) {
-        auto* uploads = static_cast<SdlTextureUploads*>(handle);
-        for (Entry& entry : uploads->entries) {
-            entry.owner->forgetTexture(uploads->texture);
-            destroy(entry);
-        }
-        delete uploads;
-    }
-
-    static SdlTextureUploads* of(const Texture& texture) {
-        auto* uploads = static_cast<SdlTextureUploads*>(texture.backendHandle());
-        assert((!uploads || uploads->magic == magicValue) &&
-               "texture backend slot holds another backend's data");
-        return uploads;
-    }
+// What one texture became in this renderer.
+struct SdlGeometryRenderer::Upload {
+    SDL_Texture* straight = nullptr;
+    SDL_Texture* unpremultiplied = nullptr;
+    bool failed = false;
 };
 
 namespace {
@@ -129,24 +93,28 @@ SdlGeometryRenderer::~SdlGeometryRenderer() {
     destroyRenderer();
 }
 
+void SdlGeometryRenderer::destroyUpload(Upload* upload) {
+    if (upload->straight) {
+        SDL_DestroyTexture(upload->straight);
+    }
+    if (upload->unpremultiplied) {
+        SDL_DestroyTexture(upload->unpremultiplied);
+    }
+    delete upload;
+}
+
+void SdlGeometryRenderer::textureDying(const Texture& texture, void* upload) {
+    destroyUpload(static_cast<Upload*>(upload));
+    uploaded_.erase(&texture);
+}
+
 void SdlGeometryRenderer::destroyRenderer() {
     if (!renderer_) {
         return;
     }
     for (const Texture* texture : uploaded_) {
-        SdlTextureUploads* uploads = SdlTextureUploads::of(*texture);
-        auto& entries = uploads->entries;
-        for (auto it = entries.begin(); it != entries.end(); ++it) {
-            if (it->owner == this) {
-                SdlTextureUploads::destroy(*it);
-                entries.erase(it);
-                break;
-            }
-        }
-        if (entries.empty()) {
-            // Nobody else uses the slot: free it now rather than when the texture dies.
-            const_cast<Texture*>(texture)->setBackendHandle(nullptr, nullptr);
-        }
+        destroyUpload(static_cast<Upload*>(TextureUploads::find(*texture, *this)));
+        TextureUploads::forget(*texture, *this);
     }
     uploaded_.clear();
     SDL_DestroyRenderer(renderer_);
@@ -154,29 +122,16 @@ void SdlGeometryRenderer::destroyRenderer() {
 }
 
 SDL_Texture* SdlGeometryRenderer::textureFor(const Texture& texture, bool unpremultiplied) {
-    SdlTextureUploads* uploads = SdlTextureUploads::of(texture);
-    if (!uploads) {
-        uploads = new SdlTextureUploads;
-        uploads->texture = &texture;
-        // The slot is backend bookkeeping; the texture's pixels stay untouched.
-        const_cast<Texture&>(texture).setBackendHandle(uploads, &SdlTextureUploads::release);
-    }
-    SdlTextureUploads::Entry* entry = nullptr;
-    for (auto& candidate : uploads->entries) {
-        if (candidate.owner == this) {
-            entry = &candidate;
-            break;
-        }
-    }
-    if (!entry) {
-        uploads->entries.push_back({this, nullptr, nullptr, false});
-        entry = &uploads->entries.back();
+    auto* upload = static_cast<Upload*>(TextureUploads::find(texture, *this));
+    if (!upload) {
+        upload = new Upload;
+        TextureUploads::store(texture, *this, upload);
         uploaded_.insert(&texture);
     }
-    SDL_Texture*& slot = unpremultiplied ? entry->unpremultiplied : entry->straight;
-    if (!slot && !entry->failed) {
+    SDL_Texture*& slot = unpremultiplied ? upload->unpremultiplied : upload->straight;
+    if (!slot && !upload->failed) {
         slot = createTexture(renderer_, texture, unpremultiplied);
-        entry->failed = slot == nullptr;
+        upload->failed = slot == nullptr;
     }
     return slot;
 }
@@ -210,6 +165,24 @@ bool SdlGeometryRenderer::readPixels(std::vector<std::uint8_t>& rgba, int& width
                   SDL_GetError());
         rgba.clear();
         width = height = 0;
+        return false;
+    }
+    return true;
+}
+
+bool SdlGeometryRenderer::readFrame(FramePixels& frame) {
+    frame.width = targetWidth_;
+    frame.height = targetHeight_;
+    frame.layout = FramePixels::Layout::BgraTopDown;
+    frame.bytes.resize(static_cast<std::size_t>(frame.width) *
+                       static_cast<std::size_t>(frame.height) * 4);
+    if (frame.width <= 0 || frame.height <= 0 ||
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_BGRA32, frame.bytes.data(),
+                             frame.width * 4) != 0) {
+        LOG_ERROR("engine", "cannot read the frame's pixels (%dx%d): %s", frame.width, frame.height,
+                  SDL_GetError());
+        frame.bytes.clear();
+        frame.width = frame.height = 0;
         return false;
     }
     return true;

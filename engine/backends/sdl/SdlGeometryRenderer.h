@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureUploads.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,13 +13,11 @@ struct SDL_Texture;
 
 namespace engine {
 
-struct SdlTextureUploads;
-
 // The common part of the SDL backends: each batch becomes one SDL_RenderGeometryRaw call over
 // the quads as they came (colours and texture coordinates are read in place; only positions
 // are converted to pixels). Textures are uploaded on first use, once per renderer; the
 // upload dies with whichever goes first, the texture or the renderer.
-class SdlGeometryRenderer : public Renderer {
+class SdlGeometryRenderer : public Renderer, private TextureUploads::Owner {
   public:
     ~SdlGeometryRenderer() override;
 
@@ -29,6 +28,8 @@ class SdlGeometryRenderer : public Renderer {
 
     [[nodiscard]] bool readPixels(std::vector<std::uint8_t>& rgba, int& width,
                                   int& height) override;
+    // BGRA, the byte order of the offscreen surface and of most windows: a plain copy.
+    [[nodiscard]] bool readFrame(FramePixels& frame) override;
 
   protected:
     // Takes ownership of the renderer.
@@ -43,11 +44,12 @@ class SdlGeometryRenderer : public Renderer {
     void endTarget() override {}
 
   private:
-    friend struct SdlTextureUploads;
+    struct Upload;
 
     // Null when the upload fails (logged once per texture).
     SDL_Texture* textureFor(const Texture& texture, bool unpremultiplied);
-    void forgetTexture(const Texture* texture) { uploaded_.erase(texture); }
+    void textureDying(const Texture& texture, void* upload) override;
+    static void destroyUpload(Upload* upload);
     void ensureIndices(std::size_t quadCount);
 
     SDL_Renderer* renderer_;

@@ -1,5 +1,6 @@
 #include "engine/base/Log.h"
 #include "engine/media/ImageDecoder.h"
+#include "engine/media/ImageHeader.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -19,16 +20,32 @@ class SdlImageDecoder final : public ImageDecoder {
             LOG_WARN("engine", "image \"%s\": no data (%zu bytes)", nameForErrors.c_str(), size);
             return false;
         }
+        // The header is checked first and only its format's loader runs: SDL_image would
+        // otherwise try every format it knows and allocate whatever size a file claims.
+        ImageHeader header;
+        std::string reason;
+        if (!ImageHeader::read(bytes, size, header, reason)) {
+            LOG_WARN("engine", "image \"%s\" is refused: %s", nameForErrors.c_str(),
+                     reason.c_str());
+            return false;
+        }
         initialise();
         SDL_RWops* stream = SDL_RWFromConstMem(bytes, static_cast<int>(size));
         if (stream == nullptr) {
             LOG_WARN("engine", "image \"%s\": %s", nameForErrors.c_str(), SDL_GetError());
             return false;
         }
-        SDL_Surface* loaded = IMG_Load_RW(stream, 1);
+        const char* type = std::strcmp(header.format, "JPEG") == 0 ? "JPG" : header.format;
+        SDL_Surface* loaded = IMG_LoadTyped_RW(stream, 1, type);
         if (loaded == nullptr) {
             LOG_WARN("engine", "image \"%s\" cannot be decoded: %s", nameForErrors.c_str(),
                      IMG_GetError());
+            return false;
+        }
+        if (loaded->w != header.width || loaded->h != header.height) {
+            LOG_WARN("engine", "image \"%s\" decoded to %dx%d, but its header says %dx%d",
+                     nameForErrors.c_str(), loaded->w, loaded->h, header.width, header.height);
+            SDL_FreeSurface(loaded);
             return false;
         }
         SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);

@@ -151,6 +151,14 @@ TEST_F(MenuTest, ThePressGoesWithTheFingerAndALiftOffEveryItemActivatesNothing) 
     EXPECT_EQ(log, (Log{"b:selected", "b:unselected"}));
 }
 
+TEST_F(MenuTest, AMenuDisabledWhileTheFingerIsDownActivatesNothing) {
+    finger(TouchPhase::Began, onA);
+    menu->setEnabled(false); // say the game ended under the finger
+    finger(TouchPhase::Ended, onA);
+    EXPECT_EQ(log, (Log{"a:selected", "a:unselected"}));
+    EXPECT_FALSE(a->isSelected());
+}
+
 TEST_F(MenuTest, OnlyAnEnabledVisibleItemOfAnEnabledMenuIsClaimed) {
     struct Case {
         const char* what;

@@ -1,0 +1,449 @@
+#include "engine/backends/sdl/GlRenderer.h"
+
+#include "engine/backends/sdl/GlFunctions.h"
+#include "engine/base/Log.h"
+#include "engine/media/Texture.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace engine {
+
+static_assert(sizeof(Vertex) == 20 && sizeof(Color4B) == 4,
+              "quads go to the GPU as they are: two floats of position, two of texture "
+              "coordinates, four bytes of colour");
+
+namespace {
+
+// Positions arrive in design units with the origin bottom-left, which is also where OpenGL
+// puts it; the viewport maps the frame onto the letterboxed rectangle.
+const char* const vertexShader = R"(#version 120
+attribute vec2 position;
+attribute vec2 texCoord;
+attribute vec4 color;
+uniform vec2 scale;
+varying vec2 vTexCoord;
+varying vec4 vColor;
+void main() {
+    gl_Position = vec4(position * scale - 1.0, 0.0, 1.0);
+    vTexCoord = texCoord;
+    vColor = color;
+}
+)";
+
+const char* const fragmentShader = R"(#version 120
+uniform sampler2D image;
+varying vec2 vTexCoord;
+varying vec4 vColor;
+void main() {
+    gl_FragColor = texture2D(image, vTexCoord) * vColor;
+}
+)";
+
+enum Attribute : unsigned { positionAttribute = 0, texCoordAttribute = 1, colorAttribute = 2 };
+
+struct GlUpload {
+    GLuint name = 0;
+};
+
+GLuint compile(const GlFunctions& gl, GLenum kind, const char* source) {
+    const GLuint shader = gl.CreateShader(kind);
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    GLint ok = GL_FALSE;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[512] = "";
+        gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+        LOG_WARN("engine", "OpenGL %s shader does not compile: %s",
+                 kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+        gl.DeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+} // namespace
+
+std::unique_ptr<GlRenderer> GlRenderer::create(SDL_Window* window, bool vsync) {
+    if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) {
+        LOG_INFO("engine", "no OpenGL renderer: the window was not made for OpenGL");
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    void* context = SDL_GL_CreateContext(window);
+    if (!context) {
+        LOG_INFO("engine", "no OpenGL context: %s", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<GlRenderer> renderer(new GlRenderer(window, context));
+    if (!renderer->setUp()) {
+        return nullptr;
+    }
+    // Without vsync the frame loop paces itself; a driver that refuses either is no error.
+    if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0) {
+        LOG_DEBUG("engine", "swap interval %d refused: %s", vsync ? 1 : 0, SDL_GetError());
+    }
+    return renderer;
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::createHidden(int width, int height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        LOG_INFO("engine", "no OpenGL renderer: no video (%s)", SDL_GetError());
+        return nullptr;
+    }
+    SDL_Window* window =
+        SDL_CreateWindow("offscreen", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    std::unique_ptr<GlRenderer> renderer = window ? create(window, false) : nullptr;
+    if (!renderer) {
+        if (window) {
+            SDL_DestroyWindow(window);
+        } else {
+            LOG_INFO("engine", "no hidden OpenGL window: %s", SDL_GetError());
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    renderer->ownsWindow_ = true;
+    return renderer;
+}
+
+GlRenderer::GlRenderer(SDL_Window* window, void* context)
+    : window_(window), context_(context), functions_(std::make_unique<GlFunctions>()),
+      gl_(*functions_) {}
+
+GlRenderer::~GlRenderer() {
+    makeCurrent();
+    if (gl_.DeleteTextures) {
+        for (const Texture* texture : uploaded_) {
+            auto* upload = static_cast<GlUpload*>(TextureUploads::find(*texture, *this));
+            if (upload) {
+                gl_.DeleteTextures(1, &upload->name);
+                delete upload;
+            }
+            TextureUploads::forget(*texture, *this);
+        }
+        gl_.DeleteTextures(1, &whiteTexture_);
+        gl_.DeleteBuffers(1, &vertexBuffer_);
+        gl_.DeleteBuffers(1, &indexBuffer_);
+        gl_.DeleteProgram(program_);
+    }
+    uploaded_.clear();
+    SDL_GL_DeleteContext(context_);
+    if (ownsWindow_) {
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+void GlRenderer::makeCurrent() {
+    // Other contexts (another window, a test's second renderer) may have been made current.
+    if (SDL_GL_GetCurrentContext() != context_) {
+        SDL_GL_MakeCurrent(window_, context_);
+    }
+}
+
+bool GlRenderer::setUp() {
+    makeCurrent();
+    if (!gl_.load()) {
+        return false;
+    }
+    const auto* version = reinterpret_cast<const char*>(gl_.GetString(GL_VERSION));
+    const auto* name = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER));
+    int major = 0;
+    if (!version || std::sscanf(version, "%d", &major) != 1 || major < 2) {
+        LOG_INFO("engine", "OpenGL %s is older than 2.1", version ? version : "(unknown)");
+        return false;
+    }
+    const GLuint vertex = compile(gl_, GL_VERTEX_SHADER, vertexShader);
+    const GLuint fragment = compile(gl_, GL_FRAGMENT_SHADER, fragmentShader);
+    if (!vertex || !fragment) {
+        return false;
+    }
+    program_ = gl_.CreateProgram();
+    gl_.AttachShader(program_, vertex);
+    gl_.AttachShader(program_, fragment);
+    gl_.BindAttribLocation(program_, positionAttribute, "position");
+    gl_.BindAttribLocation(program_, texCoordAttribute, "texCoord");
+    gl_.BindAttribLocation(program_, colorAttribute, "color");
+    gl_.LinkProgram(program_);
+    gl_.DeleteShader(vertex);
+    gl_.DeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    gl_.GetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        char log[512] = "";
+        gl_.GetProgramInfoLog(program_, sizeof log, nullptr, log);
+        LOG_WARN("engine", "OpenGL program does not link: %s", log);
+        return false;
+    }
+    gl_.UseProgram(program_);
+    gl_.Uniform1i(gl_.GetUniformLocation(program_, "image"), 0);
+    scaleUniform_ = gl_.GetUniformLocation(program_, "scale");
+
+    gl_.GenBuffers(1, &vertexBuffer_);
+    gl_.GenBuffers(1, &indexBuffer_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    // The attribute layout points into the vertex buffer; re-filling the buffer each frame
+    // keeps its name, so this is set once.
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    gl_.VertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(Vertex, x)));
+    gl_.VertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    gl_.VertexAttribPointer(colorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            reinterpret_cast<const void*>(offsetof(Vertex, color)));
+    gl_.EnableVertexAttribArray(positionAttribute);
+    gl_.EnableVertexAttribArray(texCoordAttribute);
+    gl_.EnableVertexAttribArray(colorAttribute);
+
+    // Untextured quads sample one white texel.
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.GenTextures(1, &whiteTexture_);
+    gl_.BindTexture(GL_TEXTURE_2D, whiteTexture_);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
+
+    int width = 0;
+    int height = 0;
+    outputSize(width, height);
+    frameWidth_ = width;
+    frameHeight_ = height;
+    if (const GLenum error = gl_.GetError(); error != GL_NO_ERROR) {
+        LOG_WARN("engine", "OpenGL set-up failed with error 0x%x", error);
+        return false;
+    }
+    LOG_INFO("engine", "window renderer: opengl (%s, %s)", name ? name : "?", version);
+    return true;
+}
+
+void GlRenderer::outputSize(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+}
+
+bool GlRenderer::setFrameRect(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        LOG_ERROR("engine", "frame rectangle needs a positive size, got %dx%d", width, height);
+        return false;
+    }
+    frameX_ = x;
+    frameY_ = y;
+    frameWidth_ = width;
+    frameHeight_ = height;
+    return true;
+}
+
+void GlRenderer::present() {
+    makeCurrent();
+    SDL_GL_SwapWindow(window_);
+}
+
+unsigned GlRenderer::textureFor(const Texture& texture) {
+    if (auto* upload = static_cast<GlUpload*>(TextureUploads::find(texture, *this))) {
+        return upload->name;
+    }
+    auto* upload = new GlUpload;
+    TextureUploads::store(texture, *this, upload);
+    uploaded_.insert(&texture);
+    const int width = texture.pixelWidth();
+    const int height = texture.pixelHeight();
+    if (width <= 0 || height <= 0 ||
+        texture.pixels().size() < static_cast<std::size_t>(width) * height * 4) {
+        LOG_ERROR("engine", "cannot upload texture %s (%dx%d): no pixels", texture.name().c_str(),
+                  width, height);
+        return 0;
+    }
+    gl_.GetError();
+    gl_.GenTextures(1, &upload->name);
+    gl_.BindTexture(GL_TEXTURE_2D, upload->name);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   texture.pixels().data());
+    if (const GLenum error = gl_.GetError(); error != GL_NO_ERROR) {
+        LOG_ERROR("engine", "cannot upload texture %s (%dx%d): OpenGL error 0x%x",
+                  texture.name().c_str(), width, height, error);
+        gl_.DeleteTextures(1, &upload->name);
+        upload->name = 0;
+    }
+    return upload->name;
+}
+
+void GlRenderer::textureDying(const Texture& texture, void* upload) {
+    auto* gl = static_cast<GlUpload*>(upload);
+    if (gl->name) {
+        makeCurrent();
+        gl_.DeleteTextures(1, &gl->name);
+    }
+    delete gl;
+    uploaded_.erase(&texture);
+}
+
+void GlRenderer::ensureIndices(std::size_t quadCount) {
+    if (indexQuads_ >= quadCount) {
+        return;
+    }
+    // Grown in steps, so a frame a few quads larger than the last does not rebuild it.
+    const std::size_t quads = std::max<std::size_t>(quadCount, indexQuads_ * 2);
+    indices_.resize(quads * 6);
+    for (std::size_t q = 0; q < quads; ++q) {
+        const auto base = static_cast<std::uint32_t>(q * 4);
+        std::uint32_t* out = &indices_[q * 6];
+        out[0] = base;
+        out[1] = base + 1;
+        out[2] = base + 2;
+        out[3] = base + 2;
+        out[4] = base + 1;
+        out[5] = base + 3;
+    }
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(indices_.size() * sizeof(std::uint32_t)),
+                   indices_.data(), GL_STATIC_DRAW);
+    indexQuads_ = quads;
+}
+
+void GlRenderer::applyBlend(BlendMode blend) {
+    if (blendKnown_ && blend == currentBlend_) {
+        return;
+    }
+    blendKnown_ = true;
+    currentBlend_ = blend;
+    // Destination alpha follows the same rules as SDL's blend modes, so a frame read back
+    // looks alike from every backend.
+    switch (blend) {
+    case BlendMode::Alpha:
+        gl_.Enable(GL_BLEND);
+        gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        return;
+    case BlendMode::Additive:
+        gl_.Enable(GL_BLEND);
+        gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        return;
+    case BlendMode::Premultiplied:
+        gl_.Enable(GL_BLEND);
+        gl_.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        return;
+    case BlendMode::Opaque:
+        gl_.Disable(GL_BLEND);
+        return;
+    }
+}
+
+void GlRenderer::beginTarget(float windowWidth, float windowHeight, Color4B clearColor) {
+    makeCurrent();
+    batches_.clear();
+    int outputWidth = 0;
+    int outputHeight = 0;
+    outputSize(outputWidth, outputHeight);
+    gl_.Disable(GL_SCISSOR_TEST);
+    const bool letterboxed =
+        frameX_ != 0 || frameY_ != 0 || frameWidth_ != outputWidth || frameHeight_ != outputHeight;
+    if (letterboxed) {
+        gl_.ClearColor(0, 0, 0, 1);
+        gl_.Clear(GL_COLOR_BUFFER_BIT);
+    }
+    // OpenGL counts rows from the bottom of the output.
+    const int bottom = outputHeight - frameY_ - frameHeight_;
+    gl_.Viewport(frameX_, bottom, frameWidth_, frameHeight_);
+    gl_.Scissor(frameX_, bottom, frameWidth_, frameHeight_);
+    gl_.Enable(GL_SCISSOR_TEST);
+    gl_.ClearColor(clearColor.r / 255.0f, clearColor.g / 255.0f, clearColor.b / 255.0f,
+                   clearColor.a / 255.0f);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
+    gl_.UseProgram(program_);
+    gl_.Uniform2f(scaleUniform_, windowWidth > 0 ? 2.0f / windowWidth : 1.0f,
+                  windowHeight > 0 ? 2.0f / windowHeight : 1.0f);
+}
+
+void GlRenderer::drawBatch(const Texture* texture, BlendMode blend, const Quad* quads,
+                           std::size_t count) {
+    // Drawn at endTarget, after the frame's one upload.
+    const auto first = static_cast<std::size_t>(quads - frameQuads().data());
+    batches_.push_back({texture, blend, first, count});
+}
+
+void GlRenderer::endTarget() {
+    if (batches_.empty()) {
+        return;
+    }
+    makeCurrent();
+    const std::vector<Quad>& quads = frameQuads();
+    // A new store each frame: the driver can hand over a fresh buffer instead of waiting for
+    // the GPU to finish reading last frame's.
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(Quad)),
+                   quads.data(), GL_STREAM_DRAW);
+    ensureIndices(quads.size());
+    GLuint bound = 0;
+    bool anyBound = false;
+    for (const Batch& batch : batches_) {
+        const GLuint name = batch.texture ? textureFor(*batch.texture) : whiteTexture_;
+        if (name == 0) {
+            continue;
+        }
+        if (!anyBound || name != bound) {
+            gl_.BindTexture(GL_TEXTURE_2D, name);
+            bound = name;
+            anyBound = true;
+        }
+        applyBlend(batch.blend);
+        gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count * 6), GL_UNSIGNED_INT,
+                         reinterpret_cast<const void*>(batch.first * 6 * sizeof(std::uint32_t)));
+    }
+    batches_.clear();
+}
+
+bool GlRenderer::readBack(std::uint8_t* out, unsigned format) {
+    makeCurrent();
+    int outputWidth = 0;
+    int outputHeight = 0;
+    outputSize(outputWidth, outputHeight);
+    gl_.GetError();
+    gl_.ReadPixels(frameX_, outputHeight - frameY_ - frameHeight_, frameWidth_, frameHeight_,
+                   format, GL_UNSIGNED_BYTE, out);
+    if (const GLenum error = gl_.GetError(); error != GL_NO_ERROR) {
+        LOG_ERROR("engine", "cannot read the frame's pixels (%dx%d): OpenGL error 0x%x",
+                  frameWidth_, frameHeight_, error);
+        return false;
+    }
+    return true;
+}
+
+bool GlRenderer::readFrame(FramePixels& frame) {
+    frame.width = frameWidth_;
+    frame.height = frameHeight_;
+    // RGBA came out a little ahead of BGRA from software OpenGL; the worker only flips it.
+    frame.layout = FramePixels::Layout::RgbaBottomUp;
+    frame.bytes.resize(static_cast<std::size_t>(frame.width) *
+                       static_cast<std::size_t>(frame.height) * 4);
+    if (!readBack(frame.bytes.data(), GL_RGBA)) {
+        frame.bytes.clear();
+        frame.width = frame.height = 0;
+        return false;
+    }
+    return true;
+}
+
+bool GlRenderer::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    FramePixels frame;
+    frame.bytes = std::move(rgba);
+    const bool ok = readFrame(frame);
+    frame.toRgba();
+    rgba = std::move(frame.bytes);
+    width = frame.width;
+    height = frame.height;
+    return ok;
+}
+
+} // namespace engine

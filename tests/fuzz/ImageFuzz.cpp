@@ -1,0 +1,28 @@
+// Feeds bytes to the texture cache as an image file read from disk would reach it: through the
+// backend's decoder (SDL_image from memory) into a cached RGBA texture.
+#include "engine/base/Log.h"
+#include "engine/media/Texture.h"
+#include "engine/media/TextureCache.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool quiet = [] {
+        engine::Log::setLevel(engine::LogLevel::Off);
+        return true;
+    }();
+    (void)quiet;
+    engine::TextureCache& cache = engine::TextureCache::instance();
+    if (const engine::Texture* texture = cache.addImageData(data, size, "fuzz.png")) {
+        // A texture that loaded must hold exactly the pixels its size says.
+        const auto width = static_cast<std::size_t>(texture->pixelWidth());
+        const auto height = static_cast<std::size_t>(texture->pixelHeight());
+        if (width == 0 || height == 0 || texture->pixels().size() != width * height * 4) {
+            std::abort();
+        }
+    }
+    cache.removeAll();
+    return 0;
+}

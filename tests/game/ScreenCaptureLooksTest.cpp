@@ -1,0 +1,252 @@
+// Pictures of the screens no short tap script reaches, drawn with the real atlases and font at
+// each device's pixel size, for a person to look at: a climb past 1000 m (thin clouds, the dusk
+// sky fading into space) and the result screen of a four-digit record. They land in
+// <build>/looks/<device>/. The checks only make sure a real picture was written.
+
+#include "Classes/GameApplication.h"
+#include "Classes/Utils/GameViewHelper.h"
+#include "Classes/Utils/SoundManager.h"
+#include "Classes/play/BackScrollLayer.h"
+#include "Classes/play/EnemyLayer.h"
+#include "Classes/play/EnemyRowLayer.h"
+#include "Classes/play/GameScene.h"
+#include "Classes/play/PlayerSprite.h"
+#include "Classes/play/StageLayer.h"
+#include "Classes/screens/ClearLayer.h"
+#include "engine/actions/Scheduler.h"
+#include "engine/audio/SilentAudio.h"
+#include "engine/backends/sdl/OffscreenRenderer.h"
+#include "engine/base/Array.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/media/SpriteFrameCache.h"
+#include "engine/media/TextureCache.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/platform/View.h"
+#include "engine/render/PngWriter.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Sprite.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float unitsPerMetre = 30;
+
+struct Device {
+    int width;
+    int height;
+};
+
+// Names the device in test names and failure messages.
+void PrintTo(const Device& device, std::ostream* out) {
+    *out << device.width << "x" << device.height;
+}
+
+void step(int frames) {
+    static NullRenderer nullRenderer;
+    for (int i = 0; i < frames; ++i) {
+        Director::instance().stepFrame(nullRenderer);
+    }
+}
+
+class ScreenCaptureLooksTest : public ::testing::TestWithParam<Device> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_directory(CLOUDSTEPPER_RESOURCES))
+            << CLOUDSTEPPER_RESOURCES << " is missing: build the `resources` target";
+        char pattern[] = "/tmp/screen_looks_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dataDir_ = std::string(pattern) + "/";
+        Log::setLevel(LogLevel::Error);
+        seedRandom(7);
+    }
+
+    void TearDown() override {
+        finishDevice();
+        Log::setLevel(LogLevel::Info);
+        unseedRandom();
+        View::setDefaultFrameSize({1080, 1920});
+        FileUtils::instance().setSearchPaths({});
+        FileUtils::instance().setWritablePath("");
+        std::error_code ignored;
+        fs::remove_all(dataDir_, ignored);
+    }
+
+    // The game launched on this device as the platform would, with a fresh store.
+    void launchOn(Device device) {
+        finishDevice();
+        Director::instance().resetForTests();
+        Scheduler::instance().resetForTests();
+        UserDefault::resetForTests(dataDir_);
+        FileUtils& files = FileUtils::instance();
+        files.setResourceRoot(std::string(CLOUDSTEPPER_RESOURCES) + "/");
+        files.setWritablePath(dataDir_);
+        AudioEngine::setInstance(std::make_unique<SilentAudio>());
+        SoundManager::resetForTests();
+        GameViewHelper::resetForTests();
+        View::setDefaultFrameSize(
+            {static_cast<float>(device.width), static_cast<float>(device.height)});
+        application_ = std::make_unique<GameApplication>();
+        ASSERT_TRUE(application_->launch());
+        step(2);
+        device_ = device;
+    }
+
+    void finishDevice() {
+        if (application_) {
+            application_->shutdown();
+            application_.reset();
+        }
+        Director::instance().resetForTests();
+        Scheduler::instance().resetForTests();
+        AutoreleasePool::instance().drain();
+        SpriteFrameCache::instance().removeAll();
+        TextureCache::instance().removeAll();
+        AudioEngine::setInstance(nullptr);
+        SoundManager::resetForTests();
+        GameViewHelper::resetForTests();
+    }
+
+    // Draws the running scene at the device's pixel size into looks/<device>/<name>.
+    void capture(const std::string& name) {
+        const std::string folder = std::string(CLOUDSTEPPER_BINARY_DIR) + "/looks/" +
+                                   std::to_string(device_.width) + "x" +
+                                   std::to_string(device_.height);
+        fs::create_directories(folder);
+        const std::string path = folder + "/" + name;
+        fs::remove(path);
+
+        auto renderer = OffscreenRenderer::create(device_.width, device_.height);
+        ASSERT_NE(renderer, nullptr);
+        Director& director = Director::instance();
+        const Size window = director.windowSize();
+        renderer->beginFrame(window.width, window.height, Color4B{0, 0, 0, 255});
+        Scene* scene = director.runningScene();
+        ASSERT_NE(scene, nullptr);
+        scene->visit(*renderer, AffineTransform::identity(), 255, Color3B::white());
+        renderer->endFrame();
+        const std::vector<std::uint8_t> rgba = renderer->readPixels();
+        ASSERT_EQ(rgba.size(), static_cast<std::size_t>(device_.width) * device_.height * 4);
+        ASSERT_TRUE(writePng(path, rgba, device_.width, device_.height)) << path;
+
+        EXPECT_GT(fs::file_size(path), 0U) << path;
+        std::set<std::uint32_t> colours;
+        for (std::size_t i = 0; i + 3 < rgba.size() && colours.size() < 64; i += 4 * 97) {
+            colours.insert(static_cast<std::uint32_t>(rgba[i]) << 16 |
+                           static_cast<std::uint32_t>(rgba[i + 1]) << 8 | rgba[i + 2]);
+        }
+        EXPECT_GE(colours.size(), 64U)
+            << path << " looks empty: expected a picture, got " << colours.size() << " colours";
+        std::printf("capture %s\n", path.c_str());
+    }
+
+    std::string dataDir_;
+    std::unique_ptr<GameApplication> application_;
+    Device device_{0, 0};
+};
+
+// Takes enemies off the rows around the player, so the few live frames end in a jump, not a
+// fall.
+void clearRowsNear(StageLayer* stage, float playerY) {
+    EnemyLayer* enemies = stage->getEnemyLayer();
+    if (!enemies || !enemies->getEnemyRowLayers()) {
+        return;
+    }
+    for (Ref* object : *enemies->getEnemyRowLayers()) {
+        auto* row = static_cast<EnemyRowLayer*>(object);
+        const float y = row->getPositionY() + enemies->getPositionY();
+        if (y > playerY - 120 && y < playerY + 260) {
+            for (int column = 0; column < EnemyRowLayer::cellCount; ++column) {
+                row->removeEnemyObject(column);
+            }
+        }
+    }
+}
+
+// Carries the camera up to the height of `metres` as a climb would (the stage layer sinking
+// a little every frame, clouds, walls and enemy rows recycling above), with the score already
+// there, then lets the player take one live jump from the middle of the screen.
+void climbTo(GameScene* scene, long long metres) {
+    StageLayer* stage = scene->getStageLayer();
+    PlayerSprite* player = stage ? stage->getPlayerSprite() : nullptr;
+    ASSERT_NE(player, nullptr);
+    const float height = Director::instance().windowSize().height;
+    scene->updateScore(metres);
+    // While "over" the player and the scenery hold still; the stage keeps recycling.
+    scene->setIsGameOver(true);
+    const float target = -static_cast<float>(metres) * unitsPerMetre;
+    for (float y = stage->getPositionY(); y > target; y -= 60) {
+        stage->setPositionY(y);
+        player->setPositionY(-y + 40);
+        step(1);
+    }
+    stage->setPositionY(target);
+    // Long enough for each cloud, restarted by every recycle on the way up, to finish its
+    // crossing and drift in from the left again.
+    step(700);
+    player->setPositionY(-target + height * 0.3f);
+    clearRowsNear(stage, player->getPositionY());
+    scene->setIsGameOver(false);
+    step(2);
+    Director::instance().queueTouch(TouchPhase::Began, 90, {240, height * 0.5f});
+    step(1);
+    Director::instance().queueTouch(TouchPhase::Ended, 90, {240, height * 0.5f});
+    step(20);
+}
+
+} // namespace
+
+TEST_P(ScreenCaptureLooksTest, ClimbPastAThousandAndAFourDigitRecordAreDrawn) {
+    launchOn(GetParam());
+    GameScene* scene = GameScene::sceneWithGameMode(GameModeNormal);
+    ASSERT_NE(scene, nullptr);
+    Director::instance().replaceScene(scene);
+    step(5);
+    scene->gameStart();
+    step(5);
+
+    for (const long long metres : {1200LL, 1600LL}) {
+        climbTo(scene, metres);
+        ASSERT_FALSE(scene->getIsGameOver()) << "the climb to " << metres << " m ended";
+        // The picture must show what it is named for: thin clouds, a fading dusk sky.
+        for (const int tag : {2, 3}) {
+            auto* cloud = dynamic_cast<Sprite*>(scene->getStageLayer()->getSprite(tag));
+            ASSERT_NE(cloud, nullptr);
+            ASSERT_NE(cloud->spriteFrame(), nullptr);
+            EXPECT_EQ(cloud->spriteFrame()->name(), "main_cloud_a_2.png") << "cloud " << tag;
+        }
+        Node* frontSky = scene->getBackScrollLayer()->getSprite(2);
+        ASSERT_NE(frontSky, nullptr);
+        EXPECT_LT(frontSky->getOpacity(), 255) << "at " << metres << " m";
+        capture("climb-" + std::to_string(metres) + ".png");
+    }
+
+    // The record the play scene would have stored; the confetti needs a moment to fall in.
+    GameScene::setBestPoint(GameModeNormal, 1, 1234);
+    Director::instance().replaceScene(ClearLayer::sceneWithResult(GameModeNormal, 1234));
+    step(150);
+    capture("result-1234.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ScreenCaptureLooksTest,
+                         ::testing::Values(Device{1080, 1920}, Device{768, 1024}, Device{640, 960},
+                                           Device{1440, 3120}),
+                         [](const ::testing::TestParamInfo<Device>& device) {
+                             return std::to_string(device.param.width) + "x" +
+                                    std::to_string(device.param.height);
+                         });
