@@ -13,6 +13,7 @@ packages=(
   openjdk-17-jdk-headless
   fonts-vlgothic
   xvfb xauth xdotool
+  libgl1-mesa-dri libglx-mesa0
   python3 python3-matplotlib
 )
 
