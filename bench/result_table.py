@@ -23,7 +23,8 @@ def main(paths):
     table = {key: {n: statistics.median(v) for n, v in row.items()} for key, row in cells.items()}
     rounds = {key: {n: len(v) for n, v in row.items()} for key, row in cells.items()}
     ours = lambda who: who.startswith("cloudstepper")
-    group = lambda who: "window" if "(Xvfb)" in who else "surface"
+    # The SFML and LOVE programs only run in a window (under the same Xvfb).
+    group = lambda who: "window" if "(Xvfb)" in who or who in ("sfml", "love") else "surface"
 
     def reference(who, n):
         best = None
