@@ -1,3 +1,5 @@
+#include "desktop/tests/ExecutableRun.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -14,18 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using desktop_tests::readFile;
+using desktop_tests::RunResult;
 
 // A number after "key": in a summary line, or -1.
 long long field(const std::string& line, const std::string& key) {
@@ -73,16 +65,10 @@ class AutoplayTest : public ::testing::Test {
                   const std::string& prefix = "") const {
         const fs::path out = folder / (name + ".out");
         const fs::path err = folder / (name + ".err");
-        const std::string command = prefix + " '" + CLOUDSTEPPER_EXECUTABLE + "' --resources '" +
-                                    CLOUDSTEPPER_RESOURCES + "' --data-dir '" +
-                                    (folder / name).string() + "' --log-level warn " + arguments +
-                                    " >'" + out.string() + "' 2>'" + err.string() + "'";
-        const int raw = std::system(command.c_str());
-        RunResult result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = readFile(out);
-        result.err = readFile(err);
-        return result;
+        return desktop_tests::runCommand(
+            prefix + " '" + CLOUDSTEPPER_EXECUTABLE + "' --resources '" + CLOUDSTEPPER_RESOURCES +
+                "' --data-dir '" + (folder / name).string() + "' --log-level warn " + arguments,
+            out, err);
     }
 
     [[nodiscard]] std::string path(const std::string& name) const {

@@ -1,3 +1,5 @@
+#include "desktop/tests/ExecutableRun.h"
+
 #include <SDL_image.h>
 #include <algorithm>
 #include <cstdlib>
@@ -13,18 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using desktop_tests::readFile;
+using desktop_tests::RunResult;
 
 class ExecutableTest : public ::testing::Test {
   protected:
@@ -48,14 +40,8 @@ class ExecutableTest : public ::testing::Test {
     RunResult run(const std::string& arguments, const std::string& prefix = "") const {
         const fs::path out = folder / "stdout.txt";
         const fs::path err = folder / "stderr.txt";
-        const std::string command = prefix + " '" + CLOUDSTEPPER_EXECUTABLE + "' " + arguments +
-                                    " >'" + out.string() + "' 2>'" + err.string() + "'";
-        const int raw = std::system(command.c_str());
-        RunResult result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = readFile(out);
-        result.err = readFile(err);
-        return result;
+        return desktop_tests::runCommand(prefix + " '" + CLOUDSTEPPER_EXECUTABLE + "' " + arguments,
+                                         out, err);
     }
 
     // A headless run of a script with its own data folder and trace.

@@ -1,3 +1,5 @@
+#include "desktop/tests/ExecutableRun.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,12 +25,7 @@ constexpr int windowHeight = 480;
 constexpr float designWidth = 320;
 constexpr float designHeight = 569;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
+using desktop_tests::readFile;
 
 bool installed(const char* tool) {
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
