@@ -51,14 +51,10 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 class AutoplayTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "cloudstepper-auto-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = desktop_tests::makeTemporaryFolder("cloudstepper-auto");
+        ASSERT_FALSE(folder.empty()) << "cannot make a temporary folder";
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    void TearDown() override { desktop_tests::removeFolder(folder); }
 
     // Each run has its own data folder `name` and its output files named after it.
     RunResult run(const std::string& name, const std::string& arguments,

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <system_error>
+#include <unistd.h>
 
 // Running the built executable from tests and reading what it wrote.
 namespace desktop_tests {
@@ -34,6 +36,18 @@ inline RunResult runCommand(const std::string& command, const std::filesystem::p
     result.out = readFile(out);
     result.err = readFile(err);
     return result;
+}
+
+// A fresh folder under the system's temporary folder, removed with everything in it when the
+// fixture ends. Empty when it could not be made.
+inline std::filesystem::path makeTemporaryFolder(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+}
+
+inline void removeFolder(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 } // namespace desktop_tests

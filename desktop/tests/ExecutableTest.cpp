@@ -21,14 +21,10 @@ using desktop_tests::RunResult;
 class ExecutableTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "cloudstepper-qa-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = desktop_tests::makeTemporaryFolder("cloudstepper-qa");
+        ASSERT_FALSE(folder.empty()) << "cannot make a temporary folder";
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    void TearDown() override { desktop_tests::removeFolder(folder); }
 
     fs::path writeScript(const std::string& name, const std::string& text) const {
         const fs::path path = folder / name;
