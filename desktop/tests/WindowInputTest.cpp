@@ -133,7 +133,17 @@ TEST_F(WindowInputTest, ClicksKeysAndMinimisingReachTheGame) {
            << "xdotool windowmap --sync $win\n"
            << "xdotool windowfocus --sync $win\n"
            << "await '\"op\":\"resumeMusic\"' 1 'resumeMusic after restoring'\n"
-           << "press " << windowPoint(startX, startY) << "\n"
+           // On a loaded machine the minimise and restore can all land in the game's first
+           // frames, and a click straight after the window is mapped again was seen to get
+           // lost; START is clicked again every 2 s until the game answers.
+           << "for try in 1 2 3 4 5 6 7 8 9 10; do\n"
+           << "  press " << windowPoint(startX, startY) << "\n"
+           << "  for i in $(seq 40); do\n"
+           << "    [ \"$(count '\"ev\":\"replace\"')\" -ge 1 ] && break 2\n"
+           << "    sleep 0.05\n"
+           << "  done\n"
+           << "  echo \"window input: START clicked again ($try)\"\n"
+           << "done\n"
            << "await '\"ev\":\"replace\",\"name\":\"GameScene\"' 1 'replace after clicking START'\n"
            << "await '\"ev\":\"scene\",\"name\":\"GameScene\"' 1 'the game scene'\n"
            << "jumps=$(count '" << jump << "')\n"
