@@ -22,6 +22,7 @@ void playSceneWindowFrame(benchmark::State& state) {
         state.SkipWithError("no display (run under xvfb-run)");
         return;
     }
+    GlRenderer::prepareWindow();
     SDL_Window* window = SDL_CreateWindow("play scene", 0, 0, 1080, 1920,
                                           SDL_WINDOW_SHOWN | (openGl ? SDL_WINDOW_OPENGL : 0));
     std::unique_ptr<WindowRenderer> windowRenderer;

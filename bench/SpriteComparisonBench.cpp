@@ -31,6 +31,12 @@ SDL_Window* openWindow(benchmark::State& state, Uint32 flags) {
             ("no display (run under xvfb-run): " + std::string(SDL_GetError())).c_str());
         return nullptr;
     }
+    // Raw SDL's baseline keeps SDL's own window defaults.
+    if ((flags & SDL_WINDOW_OPENGL) != 0) {
+        engine::GlRenderer::prepareWindow();
+    } else {
+        SDL_GL_ResetAttributes();
+    }
     SDL_Window* window = SDL_CreateWindow("sprites", 0, 0, bench::targetWidth, bench::targetHeight,
                                           SDL_WINDOW_SHOWN | flags);
     if (!window) {
@@ -58,6 +64,7 @@ void report(benchmark::State& state, const std::string& who, const std::string& 
 void engineSpriteFrames(benchmark::State& state) {
     using namespace engine;
     const auto backend = static_cast<Backend>(state.range(1));
+    const auto filter = static_cast<TextureFilter>(state.range(2));
     SDL_Window* window = nullptr;
     std::unique_ptr<WindowRenderer> windowRenderer;
     std::unique_ptr<OffscreenRenderer> surfaceRenderer;
@@ -87,6 +94,7 @@ void engineSpriteFrames(benchmark::State& state) {
     setContentScaleFactor(1);
     auto* texture =
         new Texture("sprite", bench::spriteSide, bench::spriteSide, bench::spritePixels());
+    texture->setFilter(filter);
     auto* frame = new SpriteFrame("sprite", texture, {0, 0, bench::spriteSide, bench::spriteSide},
                                   false, {}, {bench::spriteSide, bench::spriteSide});
     Node* root = Node::create();
@@ -118,7 +126,10 @@ void engineSpriteFrames(benchmark::State& state) {
             }
         },
         pumpEvents);
-    report(state, who, "Sprite nodes(scene graph)", times);
+    report(state, who,
+           filter == TextureFilter::Nearest ? "Sprite nodes(scene graph)"
+                                            : "Sprite nodes(scene graph, linear)",
+           times);
     state.counters["drawCalls"] = static_cast<double>(renderer.lastFrameStats().drawCalls);
     root->release();
     frame->release();
@@ -217,10 +228,17 @@ void rawSdlSpriteFrames(benchmark::State& state) {
 
 } // namespace
 
-// backend: 0 OpenGL window, 1 SDL_Renderer window, 2 offscreen software surface.
+// backend: 0 OpenGL window, 1 SDL_Renderer window, 2 offscreen software surface. filter: the
+// sprite's texture filter; nearest, as the comparison programs sample (their libraries'
+// default), and linear, as the game draws its scaled art, in the OpenGL window.
 BENCHMARK(engineSpriteFrames)
-    ->ArgNames({"sprites", "backend"})
-    ->ArgsProduct({{1000, 10000, 50000}, {openGl, sdlRenderer, offscreen}})
+    ->ArgNames({"sprites", "backend", "filter"})
+    ->ArgsProduct({{1000, 10000, 50000},
+                   {openGl, sdlRenderer, offscreen},
+                   {static_cast<int>(engine::TextureFilter::Nearest)}})
+    ->ArgsProduct({{1000, 10000, 50000},
+                   {openGl},
+                   {static_cast<int>(engine::TextureFilter::Linear)}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

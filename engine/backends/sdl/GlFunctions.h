@@ -26,7 +26,7 @@ struct GlFunctions {
     X(DeleteShader, PFNGLDELETESHADERPROC)                                                         \
     X(DeleteTextures, decltype(&::glDeleteTextures))                                               \
     X(Disable, decltype(&::glDisable))                                                             \
-    X(DrawElements, decltype(&::glDrawElements))                                                   \
+    X(DrawArrays, decltype(&::glDrawArrays))                                                       \
     X(Enable, decltype(&::glEnable))                                                               \
     X(EnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC)                                   \
     X(Finish, decltype(&::glFinish))                                                               \

@@ -47,7 +47,12 @@ enum Attribute : unsigned { positionAttribute = 0, texCoordAttribute = 1, colorA
 
 struct GlUpload {
     GLuint name = 0;
+    TextureFilter filter = TextureFilter::Linear;
 };
+
+GLint glFilter(TextureFilter filter) {
+    return filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
+}
 
 GLuint compile(const GlFunctions& gl, GLenum kind, const char* source) {
     const GLuint shader = gl.CreateShader(kind);
@@ -68,6 +73,12 @@ GLuint compile(const GlFunctions& gl, GLenum kind, const char* source) {
 
 } // namespace
 
+void GlRenderer::prepareWindow() {
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
 std::unique_ptr<GlRenderer> GlRenderer::create(SDL_Window* window, bool vsync) {
     if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) {
         LOG_INFO("engine", "no OpenGL renderer: the window was not made for OpenGL");
@@ -75,7 +86,6 @@ std::unique_ptr<GlRenderer> GlRenderer::create(SDL_Window* window, bool vsync) {
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     void* context = SDL_GL_CreateContext(window);
     if (!context) {
         LOG_INFO("engine", "no OpenGL context: %s", SDL_GetError());
@@ -97,6 +107,7 @@ std::unique_ptr<GlRenderer> GlRenderer::createHidden(int width, int height) {
         LOG_INFO("engine", "no OpenGL renderer: no video (%s)", SDL_GetError());
         return nullptr;
     }
+    prepareWindow();
     SDL_Window* window =
         SDL_CreateWindow("offscreen", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     std::unique_ptr<GlRenderer> renderer = window ? create(window, false) : nullptr;
@@ -130,7 +141,6 @@ GlRenderer::~GlRenderer() {
         }
         gl_.DeleteTextures(1, &whiteTexture_);
         gl_.DeleteBuffers(1, &vertexBuffer_);
-        gl_.DeleteBuffers(1, &indexBuffer_);
         gl_.DeleteProgram(program_);
     }
     uploaded_.clear();
@@ -187,9 +197,7 @@ bool GlRenderer::setUp() {
     scaleUniform_ = gl_.GetUniformLocation(program_, "scale");
 
     gl_.GenBuffers(1, &vertexBuffer_);
-    gl_.GenBuffers(1, &indexBuffer_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     // The attribute layout points into the vertex buffer; re-filling the buffer each frame
     // keeps its name, so this is set once.
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
@@ -211,6 +219,7 @@ bool GlRenderer::setUp() {
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    boundTexture_ = whiteTexture_;
     gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
 
@@ -248,11 +257,9 @@ void GlRenderer::present() {
     SDL_GL_SwapWindow(window_);
 }
 
-unsigned GlRenderer::textureFor(const Texture& texture) {
-    if (auto* upload = static_cast<GlUpload*>(TextureUploads::find(texture, *this))) {
-        return upload->name;
-    }
+GLuint GlRenderer::uploadTexture(const Texture& texture) {
     auto* upload = new GlUpload;
+    upload->filter = texture.filter();
     TextureUploads::store(texture, *this, upload);
     uploaded_.insert(&texture);
     const int width = texture.pixelWidth();
@@ -266,8 +273,9 @@ unsigned GlRenderer::textureFor(const Texture& texture) {
     gl_.GetError();
     gl_.GenTextures(1, &upload->name);
     gl_.BindTexture(GL_TEXTURE_2D, upload->name);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    boundTexture_ = upload->name;
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter(upload->filter));
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter(upload->filter));
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -277,8 +285,36 @@ unsigned GlRenderer::textureFor(const Texture& texture) {
                   texture.name().c_str(), width, height, error);
         gl_.DeleteTextures(1, &upload->name);
         upload->name = 0;
+        boundTexture_ = 0;
     }
     return upload->name;
+}
+
+bool GlRenderer::bindTexture(const Texture* texture) {
+    if (!texture) {
+        if (boundTexture_ != whiteTexture_) {
+            gl_.BindTexture(GL_TEXTURE_2D, whiteTexture_);
+            boundTexture_ = whiteTexture_;
+        }
+        return true;
+    }
+    auto* known = static_cast<GlUpload*>(TextureUploads::find(*texture, *this));
+    if (!known) {
+        return uploadTexture(*texture) != 0;
+    }
+    if (known->name == 0) {
+        return false;
+    }
+    if (known->name != boundTexture_) {
+        gl_.BindTexture(GL_TEXTURE_2D, known->name);
+        boundTexture_ = known->name;
+    }
+    if (known->filter != texture->filter()) {
+        known->filter = texture->filter();
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter(known->filter));
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter(known->filter));
+    }
+    return true;
 }
 
 void GlRenderer::textureDying(const Texture& texture, void* upload) {
@@ -286,32 +322,13 @@ void GlRenderer::textureDying(const Texture& texture, void* upload) {
     if (gl->name) {
         makeCurrent();
         gl_.DeleteTextures(1, &gl->name);
+        // Deleting the bound texture binds 0, and the name may come back for the next upload.
+        if (gl->name == boundTexture_) {
+            boundTexture_ = 0;
+        }
     }
     delete gl;
     uploaded_.erase(&texture);
-}
-
-void GlRenderer::ensureIndices(std::size_t quadCount) {
-    if (indexQuads_ >= quadCount) {
-        return;
-    }
-    // Grown in steps, so a frame a few quads larger than the last does not rebuild it.
-    const std::size_t quads = std::max<std::size_t>(quadCount, indexQuads_ * 2);
-    indices_.resize(quads * 6);
-    for (std::size_t q = 0; q < quads; ++q) {
-        const auto base = static_cast<std::uint32_t>(q * 4);
-        std::uint32_t* out = &indices_[q * 6];
-        out[0] = base;
-        out[1] = base + 1;
-        out[2] = base + 2;
-        out[3] = base + 2;
-        out[4] = base + 1;
-        out[5] = base + 3;
-    }
-    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
-                   static_cast<GLsizeiptr>(indices_.size() * sizeof(std::uint32_t)),
-                   indices_.data(), GL_STATIC_DRAW);
-    indexQuads_ = quads;
 }
 
 void GlRenderer::applyBlend(BlendMode blend) {
@@ -381,25 +398,37 @@ void GlRenderer::endTarget() {
     makeCurrent();
     const std::vector<Quad>& quads = frameQuads();
     // A new store each frame: the driver can hand over a fresh buffer instead of waiting for
-    // the GPU to finish reading last frame's.
-    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(Quad)),
-                   quads.data(), GL_STREAM_DRAW);
-    ensureIndices(quads.size());
-    GLuint bound = 0;
-    bool anyBound = false;
+    // the GPU to finish reading last frame's. Corners go around the quad (our order zigzags),
+    // because software OpenGL rasterises an array of axis-aligned quads as rectangles, well
+    // ahead of the same quads as indexed triangles.
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(Quad)), nullptr,
+                   GL_STREAM_DRAW);
+    auto* out = static_cast<Vertex*>(gl_.MapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
+    if (!out) {
+        LOG_ERROR("engine", "cannot map the vertex buffer for %zu quads: OpenGL error 0x%x",
+                  quads.size(), gl_.GetError());
+        batches_.clear();
+        return;
+    }
+    for (const Quad& quad : quads) {
+        out[0] = quad.corners[0];
+        out[1] = quad.corners[1];
+        out[2] = quad.corners[3];
+        out[3] = quad.corners[2];
+        out += 4;
+    }
+    if (gl_.UnmapBuffer(GL_ARRAY_BUFFER) != GL_TRUE) {
+        LOG_WARN("engine", "the vertex buffer was lost while mapped; frame dropped");
+        batches_.clear();
+        return;
+    }
     for (const Batch& batch : batches_) {
-        const GLuint name = batch.texture ? textureFor(*batch.texture) : whiteTexture_;
-        if (name == 0) {
+        if (!bindTexture(batch.texture)) {
             continue;
         }
-        if (!anyBound || name != bound) {
-            gl_.BindTexture(GL_TEXTURE_2D, name);
-            bound = name;
-            anyBound = true;
-        }
         applyBlend(batch.blend);
-        gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count * 6), GL_UNSIGNED_INT,
-                         reinterpret_cast<const void*>(batch.first * 6 * sizeof(std::uint32_t)));
+        gl_.DrawArrays(GL_QUADS, static_cast<GLint>(batch.first * 4),
+                       static_cast<GLsizei>(batch.count * 4));
     }
     batches_.clear();
 }

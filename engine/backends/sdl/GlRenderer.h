@@ -17,15 +17,18 @@ namespace engine {
 struct GlFunctions;
 
 // Draws into an OpenGL window through a context that SDL makes. The quads of a whole frame go
-// to the GPU in one buffer upload at endFrame, as they came from the scene graph (positions in
-// design units, the shader maps them); each batch is then one glDrawElements over an index
-// buffer built once. Textures are uploaded on first use and die with the texture or with the
-// renderer, whichever goes first.
+// to the GPU in one buffer upload at endFrame (positions in design units, the shader maps
+// them); each batch is then one glDrawArrays of quads. Textures are uploaded on first use and die
+// with the texture or with the renderer, whichever goes first.
 class GlRenderer final : public Renderer, public WindowRenderer, private TextureUploads::Owner {
   public:
     // Null with a log line when the window has no OpenGL flag or the driver offers no usable
     // context (OpenGL 2.1 with GLSL 1.20 shaders).
+    // The window should be made after prepareWindow(), so its pixel format fits.
     [[nodiscard]] static std::unique_ptr<GlRenderer> create(SDL_Window* window, bool vsync);
+    // Call before SDL_CreateWindow: asks for a colour buffer alone. A 2D frame never reads
+    // depth or stencil, and with them software OpenGL leaves its fast paths.
+    static void prepareWindow();
     // The same in a hidden window of its own, with the video subsystem started for it: tests
     // and benchmarks that need OpenGL pixels without showing anything. Null without a display.
     [[nodiscard]] static std::unique_ptr<GlRenderer> createHidden(int width, int height);
@@ -59,10 +62,12 @@ class GlRenderer final : public Renderer, public WindowRenderer, private Texture
     GlRenderer(SDL_Window* window, void* context);
     [[nodiscard]] bool setUp();
     void makeCurrent();
-    // 0 when the upload failed (logged once per texture).
-    unsigned textureFor(const Texture& texture);
+    // The texture's name, bound; 0 when the upload failed (logged).
+    unsigned uploadTexture(const Texture& texture);
+    // Binds the texture (the white texel for null) with its current filter; false when it
+    // could not be uploaded.
+    [[nodiscard]] bool bindTexture(const Texture* texture);
     void textureDying(const Texture& texture, void* upload) override;
-    void ensureIndices(std::size_t quadCount);
     void applyBlend(BlendMode blend);
     [[nodiscard]] bool readBack(std::uint8_t* out, unsigned format);
 
@@ -75,9 +80,8 @@ class GlRenderer final : public Renderer, public WindowRenderer, private Texture
     unsigned program_ = 0;
     int scaleUniform_ = -1;
     unsigned vertexBuffer_ = 0;
-    unsigned indexBuffer_ = 0;
-    std::size_t indexQuads_ = 0;
     unsigned whiteTexture_ = 0;
+    unsigned boundTexture_ = 0;
     int frameX_ = 0;
     int frameY_ = 0;
     int frameWidth_ = 0;
@@ -85,7 +89,6 @@ class GlRenderer final : public Renderer, public WindowRenderer, private Texture
     bool blendKnown_ = false;
     BlendMode currentBlend_ = BlendMode::Alpha;
     std::vector<Batch> batches_;
-    std::vector<std::uint32_t> indices_;
     std::unordered_set<const Texture*> uploaded_;
 };
 

@@ -48,7 +48,6 @@ SDL_Texture* createTexture(SDL_Renderer* renderer, const Texture& texture, bool 
         pixels = converted.data();
     }
     SDL_UpdateTexture(result, nullptr, pixels, width * 4);
-    SDL_SetTextureScaleMode(result, SDL_ScaleModeLinear);
     return result;
 }
 
@@ -214,6 +213,9 @@ void SdlGeometryRenderer::drawBatch(const Texture* texture, BlendMode blend, con
     const SDL_BlendMode mode = sdlBlendMode(blend, hasPremultipliedBlend_);
     if (sdlTexture) {
         SDL_SetTextureBlendMode(sdlTexture, mode);
+        SDL_SetTextureScaleMode(sdlTexture, texture->filter() == TextureFilter::Nearest
+                                                ? SDL_ScaleModeNearest
+                                                : SDL_ScaleModeLinear);
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, mode);
     }

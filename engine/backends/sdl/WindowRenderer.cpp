@@ -8,6 +8,10 @@
 
 namespace engine {
 
+void WindowRenderer::prepareWindow() {
+    GlRenderer::prepareWindow();
+}
+
 std::unique_ptr<WindowRenderer> WindowRenderer::create(SDL_Window* window, bool vsync) {
     if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) != 0) {
         if (auto gl = GlRenderer::create(window, vsync)) {

@@ -21,6 +21,8 @@ class WindowRenderer {
     // OpenGL when the window was made with SDL_WINDOW_OPENGL and a context can be made, else
     // SDL_Renderer; null with a log line when neither works. The window is not owned.
     [[nodiscard]] static std::unique_ptr<WindowRenderer> create(SDL_Window* window, bool vsync);
+    // Call before SDL_CreateWindow, so the window's pixel format suits the renderer.
+    static void prepareWindow();
 
     [[nodiscard]] virtual Renderer& renderer() = 0;
     // The window's drawable size in pixels (larger than its size on high-density screens).

@@ -179,6 +179,45 @@ TEST_F(GlRendererTest, EveryBlendModeMatchesTheSoftwareBackend) {
     }
 }
 
+TEST_F(GlRendererTest, TextureFilterIsReadAtEveryDraw) {
+    ASSERT_TRUE(gl->setFrameRect(0, 0, 200, 200));
+    pixelsPerUnitX2 = 0; // only the filter's ramp differs here, checked along one row
+    // Two texels, black and white, stretched over the frame's width: linear sampling ramps
+    // between them, nearest jumps at the middle.
+    RefPtr<Texture> texture = makeTexture(2, 1, [](int x, int) {
+        return x == 0 ? Color4B{0, 0, 0, 255} : white;
+    });
+    const struct Case {
+        TextureFilter filter;
+        bool ramps;
+    } cases[] = {{TextureFilter::Linear, true},
+                 {TextureFilter::Nearest, false},
+                 {TextureFilter::Linear, true}};
+    for (const Case& c : cases) {
+        texture->setFilter(c.filter);
+        drawBoth(200, 200, [&](Renderer& r) {
+            r.submit(texture.get(), BlendMode::Alpha, quad(0, 0, 100, 100, white));
+        });
+        const char* name = c.filter == TextureFilter::Linear ? "linear" : "nearest";
+        for (const Pixels* frame : {&expected, &actual}) {
+            const char* who = frame == &actual ? "OpenGL" : "software";
+            int black = 0;
+            int grey = 0;
+            int white = 0;
+            for (int x = 0; x < frame->width; ++x) {
+                const std::uint8_t v = frame->at(x, 100).r;
+                (v < 40 ? black : v > 215 ? white : grey) += 1;
+            }
+            if (c.ramps) {
+                EXPECT_GT(grey, 60) << who << ", " << name << ": expected a ramp of greys";
+            } else {
+                EXPECT_EQ(grey, 0) << who << ", " << name << ": expected black, then white";
+                EXPECT_NEAR(black, white, 4) << who << ", " << name << ": the jump is off centre";
+            }
+        }
+    }
+}
+
 TEST_F(GlRendererTest, LetterboxedFrameIsReadFromItsOwnRectangle) {
     // 120 x 120 pixels at (40, 70) from the top-left of the 240 x 260 window: 1.2 pixels per unit.
     ASSERT_TRUE(gl->setFrameRect(40, 70, 120, 120));
