@@ -11,6 +11,13 @@ function(project_warnings target)
     else()
         target_compile_options(${target} PRIVATE -Wshadow-uncaptured-local)
     endif()
+    # GCC 12's -O3 inlining reports these inside libstdc++'s string and vector code for plain
+    # concatenations and copies of ours; other builds keep them.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+       AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE
+            $<$<CONFIG:Release>:-Wno-restrict -Wno-stringop-overflow>)
+    endif()
     if(CLOUDSTEPPER_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
