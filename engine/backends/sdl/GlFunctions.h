@@ -18,6 +18,7 @@ struct GlFunctions {
     X(BufferData, PFNGLBUFFERDATAPROC)                                                             \
     X(Clear, decltype(&::glClear))                                                                 \
     X(ClearColor, decltype(&::glClearColor))                                                       \
+    X(ColorMask, decltype(&::glColorMask))                                                         \
     X(CompileShader, PFNGLCOMPILESHADERPROC)                                                       \
     X(CreateProgram, PFNGLCREATEPROGRAMPROC)                                                       \
     X(CreateShader, PFNGLCREATESHADERPROC)                                                         \

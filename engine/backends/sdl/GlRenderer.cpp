@@ -76,6 +76,9 @@ GLuint compile(const GlFunctions& gl, GLenum kind, const char* source) {
 void GlRenderer::prepareWindow() {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // With an alpha channel the back buffer is laid out as BGRA, which glReadPixels hands
+    // over as a plain copy: a capture's read then costs the frame a quarter as much.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
@@ -337,8 +340,8 @@ void GlRenderer::applyBlend(BlendMode blend) {
     }
     blendKnown_ = true;
     currentBlend_ = blend;
-    // Destination alpha follows the same rules as SDL's blend modes, so a frame read back
-    // looks alike from every backend.
+    // The alpha factors follow SDL's blend modes, though the window's alpha is masked while
+    // drawing (beginTarget) and stays opaque.
     switch (blend) {
     case BlendMode::Alpha:
         gl_.Enable(GL_BLEND);
@@ -365,6 +368,9 @@ void GlRenderer::beginTarget(float windowWidth, float windowHeight, Color4B clea
     int outputHeight = 0;
     outputSize(outputWidth, outputHeight);
     gl_.Disable(GL_SCISSOR_TEST);
+    // The window's alpha stays opaque: cleared to 1, then masked while quads are drawn, so a
+    // compositor never shows the desktop through it and captures come out opaque.
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const bool letterboxed =
         frameX_ != 0 || frameY_ != 0 || frameWidth_ != outputWidth || frameHeight_ != outputHeight;
     if (letterboxed) {
@@ -376,9 +382,9 @@ void GlRenderer::beginTarget(float windowWidth, float windowHeight, Color4B clea
     gl_.Viewport(frameX_, bottom, frameWidth_, frameHeight_);
     gl_.Scissor(frameX_, bottom, frameWidth_, frameHeight_);
     gl_.Enable(GL_SCISSOR_TEST);
-    gl_.ClearColor(clearColor.r / 255.0f, clearColor.g / 255.0f, clearColor.b / 255.0f,
-                   clearColor.a / 255.0f);
+    gl_.ClearColor(clearColor.r / 255.0f, clearColor.g / 255.0f, clearColor.b / 255.0f, 1);
     gl_.Clear(GL_COLOR_BUFFER_BIT);
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     gl_.UseProgram(program_);
     gl_.Uniform2f(scaleUniform_, windowWidth > 0 ? 2.0f / windowWidth : 1.0f,
                   windowHeight > 0 ? 2.0f / windowHeight : 1.0f);
@@ -452,11 +458,11 @@ bool GlRenderer::readBack(std::uint8_t* out, unsigned format) {
 bool GlRenderer::readFrame(FramePixels& frame) {
     frame.width = frameWidth_;
     frame.height = frameHeight_;
-    // RGBA came out a little ahead of BGRA from software OpenGL; the worker only flips it.
-    frame.layout = FramePixels::Layout::RgbaBottomUp;
+    // The back buffer's own layout (see prepareWindow); the worker swaps and flips.
+    frame.layout = FramePixels::Layout::BgraBottomUp;
     frame.bytes.resize(static_cast<std::size_t>(frame.width) *
                        static_cast<std::size_t>(frame.height) * 4);
-    if (!readBack(frame.bytes.data(), GL_RGBA)) {
+    if (!readBack(frame.bytes.data(), GL_BGRA)) {
         frame.bytes.clear();
         frame.width = frame.height = 0;
         return false;

@@ -218,6 +218,32 @@ TEST_F(GlRendererTest, TextureFilterIsReadAtEveryDraw) {
     }
 }
 
+TEST_F(GlRendererTest, WindowAlphaStaysOpaqueWhateverIsDrawn) {
+    ASSERT_TRUE(gl->setFrameRect(0, 0, 200, 200));
+    RefPtr<Texture> translucent = makeTexture(4, 4, [](int, int) {
+        return Color4B{200, 100, 50, 128};
+    });
+    // A transparent clear colour, a quad that replaces what is below with alpha 128, and a
+    // blended one: a compositor would show the desktop through any of them.
+    gl->beginFrame(designWidth, designHeight, Color4B{10, 20, 30, 0});
+    gl->submit(translucent.get(), BlendMode::Opaque, quad(0, 0, 50, 100, white));
+    gl->submit(translucent.get(), BlendMode::Alpha, quad(50, 0, 50, 100, white));
+    gl->endFrame();
+    ASSERT_TRUE(gl->readPixels(actual.rgba, actual.width, actual.height));
+    int translucentPixels = 0;
+    for (int y = 0; y < actual.height; ++y) {
+        for (int x = 0; x < actual.width; ++x) {
+            translucentPixels += actual.at(x, y).a != 255;
+        }
+    }
+    EXPECT_EQ(translucentPixels, 0) << "pixels with alpha below 255";
+    // The colours are still drawn: the opaque quad's own, and the blend over the clear colour.
+    EXPECT_TRUE(testing::near(actual.at(50, 100), Color4B{200, 100, 50, 255}))
+        << describe(actual.at(50, 100));
+    EXPECT_TRUE(testing::near(actual.at(150, 100), Color4B{105, 60, 40, 255}))
+        << describe(actual.at(150, 100));
+}
+
 TEST_F(GlRendererTest, LetterboxedFrameIsReadFromItsOwnRectangle) {
     // 120 x 120 pixels at (40, 70) from the top-left of the 240 x 260 window: 1.2 pixels per unit.
     ASSERT_TRUE(gl->setFrameRect(40, 70, 120, 120));
