@@ -22,9 +22,9 @@ void playSceneWindowFrame(benchmark::State& state) {
         state.SkipWithError("no display (run under xvfb-run)");
         return;
     }
-    GlRenderer::prepareWindow();
-    SDL_Window* window = SDL_CreateWindow("play scene", 0, 0, 1080, 1920,
-                                          SDL_WINDOW_SHOWN | (openGl ? SDL_WINDOW_OPENGL : 0));
+    SDL_Window* window =
+        openGl ? GlRenderer::createWindow("play scene", 0, 0, 1080, 1920, SDL_WINDOW_SHOWN)
+               : SDL_CreateWindow("play scene", 0, 0, 1080, 1920, SDL_WINDOW_SHOWN);
     std::unique_ptr<WindowRenderer> windowRenderer;
     if (window) {
         if (openGl) {

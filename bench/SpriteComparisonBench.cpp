@@ -32,13 +32,13 @@ SDL_Window* openWindow(benchmark::State& state, Uint32 flags) {
         return nullptr;
     }
     // Raw SDL's baseline keeps SDL's own window defaults.
-    if ((flags & SDL_WINDOW_OPENGL) != 0) {
-        engine::GlRenderer::prepareWindow();
-    } else {
-        SDL_GL_ResetAttributes();
-    }
-    SDL_Window* window = SDL_CreateWindow("sprites", 0, 0, bench::targetWidth, bench::targetHeight,
-                                          SDL_WINDOW_SHOWN | flags);
+    SDL_GL_ResetAttributes();
+    SDL_Window* window =
+        (flags & SDL_WINDOW_OPENGL) != 0
+            ? engine::GlRenderer::createWindow("sprites", 0, 0, bench::targetWidth,
+                                               bench::targetHeight, SDL_WINDOW_SHOWN | flags)
+            : SDL_CreateWindow("sprites", 0, 0, bench::targetWidth, bench::targetHeight,
+                               SDL_WINDOW_SHOWN | flags);
     if (!window) {
         state.SkipWithError(("no window: " + std::string(SDL_GetError())).c_str());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

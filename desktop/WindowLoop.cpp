@@ -103,13 +103,8 @@ bool WindowLoop::open() {
     const int height = std::max(1, static_cast<int>(std::lround(setup_.deviceHeight * zoom)));
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     // OpenGL first; a system without it still gets a window for SDL_Renderer.
-    engine::WindowRenderer::prepareWindow();
-    window_ = SDL_CreateWindow("Cloud Stepper", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width, height, flags | SDL_WINDOW_OPENGL);
-    if (!window_) {
-        window_ = SDL_CreateWindow("Cloud Stepper", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   width, height, flags);
-    }
+    window_ = engine::WindowRenderer::createWindow("Cloud Stepper", SDL_WINDOWPOS_CENTERED,
+                                                   SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) {
         LOG_ERROR("main", "cannot open a %dx%d window: %s", width, height, SDL_GetError());
         return false;

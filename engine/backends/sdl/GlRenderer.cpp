@@ -73,13 +73,23 @@ GLuint compile(const GlFunctions& gl, GLenum kind, const char* source) {
 
 } // namespace
 
-void GlRenderer::prepareWindow() {
+SDL_Window* GlRenderer::createWindow(const char* title, int x, int y, int width, int height,
+                                     std::uint32_t flags) {
+    // A 2D frame never reads depth or stencil, and with them software OpenGL leaves its fast
+    // paths. With an alpha channel its back buffer is BGRA, which glReadPixels hands over as
+    // a plain copy: a capture then costs the frame a quarter as much.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    // With an alpha channel the back buffer is laid out as BGRA, which glReadPixels hands
-    // over as a plain copy: a capture's read then costs the frame a quarter as much.
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    flags |= SDL_WINDOW_OPENGL;
+    if (SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags)) {
+        return window;
+    }
+    LOG_INFO("engine", "no OpenGL window with an alpha channel (%s); trying without",
+             SDL_GetError());
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    return SDL_CreateWindow(title, x, y, width, height, flags);
 }
 
 std::unique_ptr<GlRenderer> GlRenderer::create(SDL_Window* window, bool vsync) {
@@ -110,9 +120,7 @@ std::unique_ptr<GlRenderer> GlRenderer::createHidden(int width, int height) {
         LOG_INFO("engine", "no OpenGL renderer: no video (%s)", SDL_GetError());
         return nullptr;
     }
-    prepareWindow();
-    SDL_Window* window =
-        SDL_CreateWindow("offscreen", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* window = createWindow("offscreen", 0, 0, width, height, SDL_WINDOW_HIDDEN);
     std::unique_ptr<GlRenderer> renderer = window ? create(window, false) : nullptr;
     if (!renderer) {
         if (window) {
@@ -458,7 +466,7 @@ bool GlRenderer::readBack(std::uint8_t* out, unsigned format) {
 bool GlRenderer::readFrame(FramePixels& frame) {
     frame.width = frameWidth_;
     frame.height = frameHeight_;
-    // The back buffer's own layout (see prepareWindow); the worker swaps and flips.
+    // The back buffer's own layout (see createWindow); the worker swaps and flips.
     frame.layout = FramePixels::Layout::BgraBottomUp;
     frame.bytes.resize(static_cast<std::size_t>(frame.width) *
                        static_cast<std::size_t>(frame.height) * 4);

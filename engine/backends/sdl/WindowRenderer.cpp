@@ -8,8 +8,13 @@
 
 namespace engine {
 
-void WindowRenderer::prepareWindow() {
-    GlRenderer::prepareWindow();
+SDL_Window* WindowRenderer::createWindow(const char* title, int x, int y, int width, int height,
+                                         std::uint32_t flags) {
+    if (SDL_Window* window = GlRenderer::createWindow(title, x, y, width, height, flags)) {
+        return window;
+    }
+    LOG_INFO("engine", "no OpenGL window (%s); making one for SDL_Renderer", SDL_GetError());
+    return SDL_CreateWindow(title, x, y, width, height, flags);
 }
 
 std::unique_ptr<WindowRenderer> WindowRenderer::create(SDL_Window* window, bool vsync) {

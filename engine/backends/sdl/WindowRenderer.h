@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 struct SDL_Window;
@@ -21,8 +22,10 @@ class WindowRenderer {
     // OpenGL when the window was made with SDL_WINDOW_OPENGL and a context can be made, else
     // SDL_Renderer; null with a log line when neither works. The window is not owned.
     [[nodiscard]] static std::unique_ptr<WindowRenderer> create(SDL_Window* window, bool vsync);
-    // Call before SDL_CreateWindow, so the window's pixel format suits the renderer.
-    static void prepareWindow();
+    // An OpenGL window in the format its renderer is fastest with, else a window for
+    // SDL_Renderer; null (with SDL's error) when neither can be made.
+    [[nodiscard]] static SDL_Window* createWindow(const char* title, int x, int y, int width,
+                                                  int height, std::uint32_t flags);
 
     [[nodiscard]] virtual Renderer& renderer() = 0;
     // The window's drawable size in pixels (larger than its size on high-density screens).
