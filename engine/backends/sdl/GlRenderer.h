@@ -25,14 +25,14 @@ class GlRenderer final : public Renderer, public WindowRenderer, private Texture
     // Null with a log line when the window has no OpenGL flag or the driver offers no usable
     // context (OpenGL 2.1 with GLSL 1.20 shaders). Windows from createWindow draw fastest.
     [[nodiscard]] static std::unique_ptr<GlRenderer> create(SDL_Window* window, bool vsync);
+    // The same in a hidden window of its own, with the video subsystem started for it: tests
+    // and benchmarks that need OpenGL pixels without showing anything. Null without a display.
+    [[nodiscard]] static std::unique_ptr<GlRenderer> createHidden(int width, int height);
     // SDL_CreateWindow with SDL_WINDOW_OPENGL added, in the pixel format this renderer is
     // fastest with (colour and alpha, no depth or stencil), else in any the display offers.
     // Null with SDL's error when no OpenGL window can be made.
     [[nodiscard]] static SDL_Window* createWindow(const char* title, int x, int y, int width,
                                                   int height, std::uint32_t flags);
-    // The same in a hidden window of its own, with the video subsystem started for it: tests
-    // and benchmarks that need OpenGL pixels without showing anything. Null without a display.
-    [[nodiscard]] static std::unique_ptr<GlRenderer> createHidden(int width, int height);
     ~GlRenderer() override;
 
     Renderer& renderer() override { return *this; }
