@@ -3,11 +3,10 @@
 
 #include "Classes/platform/JniEntryPoints.h"
 #include "engine/platform/JniHelper.h"
+#include "tests/support/TestVm.h"
 
 #include <cstdio>
-#include <cstring>
 #include <gtest/gtest.h>
-#include <string>
 
 namespace {
 
@@ -54,33 +53,12 @@ void registerGameNatives(JNIEnv* env) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    std::string classes;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--classes=", 10) == 0) {
-            classes = argv[i] + 10;
-        }
-    }
-    if (classes.empty()) {
-        std::fprintf(stderr, "usage: jni_tests --classes=DIR [gtest options]\n");
-        return 2;
-    }
-
-    std::string classPath = "-Djava.class.path=" + classes;
-    JavaVMOption options[3];
-    options[0].optionString = classPath.data();
-    // The VM checks every JNI call the game makes: pending exceptions, bad references.
-    options[1].optionString = const_cast<char*>("-Xcheck:jni");
     // Small, so strings pinned by leaked local references run it out (RecordingHost).
-    options[2].optionString = const_cast<char*>("-Xmx256m");
-    JavaVMInitArgs args{};
-    args.version = JNI_VERSION_1_6;
-    args.nOptions = 3;
-    args.options = options;
-    args.ignoreUnrecognized = JNI_FALSE;
-    JavaVM* vm = nullptr;
+    JavaVMOption heap{};
+    heap.optionString = const_cast<char*>("-Xmx256m");
     JNIEnv* env = nullptr;
-    if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
-        std::fprintf(stderr, "could not create a Java VM\n");
+    JavaVM* vm = testing_support::createTestVm(argc, argv, "jni_tests", {heap}, env);
+    if (!vm) {
         return 2;
     }
     registerGameNatives(env);

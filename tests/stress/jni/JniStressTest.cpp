@@ -12,6 +12,7 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/TestVm.h"
 
 #include <atomic>
 #include <chrono>
@@ -207,30 +208,12 @@ TEST_F(JniStress, CapturedVmOutputHoldsCheckJniWarnings) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    std::string classes;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--classes=", 10) == 0) {
-            classes = argv[i] + 10;
-        }
-    }
-    if (classes.empty()) {
-        std::fprintf(stderr, "usage: jni_stress_tests --classes=DIR [gtest options]\n");
-        return 2;
-    }
-    std::string classPath = "-Djava.class.path=" + classes;
-    JavaVMOption options[3];
-    options[0].optionString = classPath.data();
-    options[1].optionString = const_cast<char*>("-Xcheck:jni");
-    options[2].optionString = const_cast<char*>("vfprintf");
-    options[2].extraInfo = reinterpret_cast<void*>(&keepVmOutput);
-    JavaVMInitArgs args{};
-    args.version = JNI_VERSION_1_6;
-    args.nOptions = 3;
-    args.options = options;
-    args.ignoreUnrecognized = JNI_FALSE;
+    JavaVMOption output{};
+    output.optionString = const_cast<char*>("vfprintf");
+    output.extraInfo = reinterpret_cast<void*>(&keepVmOutput);
     JNIEnv* env = nullptr;
-    if (JNI_CreateJavaVM(&javaVm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
-        std::fprintf(stderr, "could not create a Java VM\n");
+    javaVm = testing_support::createTestVm(argc, argv, "jni_stress_tests", {output}, env);
+    if (!javaVm) {
         return 2;
     }
     jclass found = env->FindClass(hostClass);
