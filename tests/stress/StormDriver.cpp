@@ -51,6 +51,28 @@ bool isSceneCall(const std::string& line) {
            line.find(R"("ev":"host","name":"onSceneEnter","args":[1])") != std::string::npos;
 }
 
+// One of the five host calls, by number: window width, window height, the storage
+// permission's answer, the hint's and the tweet's.
+void callHostNumber(int which, bool flag, bool granted) {
+    switch (which) {
+    case 0:
+        (void)hostcalls::windowSizeX();
+        break;
+    case 1:
+        (void)hostcalls::windowSizeY();
+        break;
+    case 2:
+        hostcalls::requestPermissionsResultExternalStorage(granted);
+        break;
+    case 3:
+        hostcalls::hintNormCompleted(flag);
+        break;
+    default:
+        hostcalls::tweetCompleted(flag);
+        break;
+    }
+}
+
 } // namespace
 
 // The model starts from the launched game; from then on it follows the rules alone.
@@ -108,24 +130,8 @@ void StormDriver::raceHostCalls(std::uint64_t seed) {
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::uniform_int_distribution<int>(50, 2000)(random)));
         const bool flag = std::uniform_int_distribution<int>(0, 1)(random) == 1;
-        switch (std::uniform_int_distribution<int>(0, 4)(random)) {
-        case 0:
-            (void)hostcalls::windowSizeX();
-            break;
-        case 1:
-            (void)hostcalls::windowSizeY();
-            break;
-        case 2:
-            // Refusals only: a grant on the title takes a screen capture.
-            hostcalls::requestPermissionsResultExternalStorage(false);
-            break;
-        case 3:
-            hostcalls::hintNormCompleted(flag);
-            break;
-        default:
-            hostcalls::tweetCompleted(flag);
-            break;
-        }
+        // Refusals only: a grant on the title takes a screen capture.
+        callHostNumber(std::uniform_int_distribution<int>(0, 4)(random), flag, false);
         ++racedCalls_;
     }
 }
@@ -303,25 +309,7 @@ void StormDriver::callHost() {
     const bool flag = chance(0.5);
     // A granted permission on the title takes a screen capture; keep those rare.
     const bool granted = flag && chance(0.2);
-    auto call = [which, flag, granted] {
-        switch (which) {
-        case 0:
-            (void)hostcalls::windowSizeX();
-            break;
-        case 1:
-            (void)hostcalls::windowSizeY();
-            break;
-        case 2:
-            hostcalls::requestPermissionsResultExternalStorage(granted);
-            break;
-        case 3:
-            hostcalls::hintNormCompleted(flag);
-            break;
-        default:
-            hostcalls::tweetCompleted(flag);
-            break;
-        }
-    };
+    auto call = [which, flag, granted] { callHostNumber(which, flag, granted); };
     ++counts_.hostCalls;
     if (chance(0.5)) {
         // As a phone's UI thread would, waited for so the trace stays in step.
