@@ -14,7 +14,7 @@ JumpBy* JumpBy::create(float duration, Vec2 delta, float height, int jumps) {
 
 void JumpBy::start(Node* target) {
     Action::start(target);
-    applied_ = {};
+    position_.start(target->getPosition());
 }
 
 Vec2 JumpBy::offsetAt(float fraction) const {
@@ -24,9 +24,7 @@ Vec2 JumpBy::offsetAt(float fraction) const {
 }
 
 void JumpBy::apply(float fraction) {
-    const Vec2 offset = offsetAt(fraction);
-    target()->setPosition(target()->getPosition() + (offset - applied_));
-    applied_ = offset;
+    target()->setPosition(position_.next(target()->getPosition(), offsetAt(fraction)));
 }
 
 } // namespace engine

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "engine/actions/Action.h"
+#include "engine/actions/RelativeValue.h"
 #include "engine/math/Vec2.h"
 
 namespace engine {
 
 // Moves the target by `delta` in `jumps` arcs of `height`. At fraction t, with f the fractional
 // part of t·jumps, the offset from the start is (dx·t, height·4·f·(1 − f) + dy·t). Relative
-// like MoveBy: only the change since the last step is applied.
+// like MoveBy: it stacks with other moves and ends exactly on the whole delta.
 class JumpBy : public Action {
   public:
     static JumpBy* create(float duration, Vec2 delta, float height, int jumps);
@@ -22,7 +23,7 @@ class JumpBy : public Action {
     Vec2 delta_;
     float height_;
     int jumps_;
-    Vec2 applied_;
+    RelativeValue<Vec2> position_;
 };
 
 } // namespace engine

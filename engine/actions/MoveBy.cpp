@@ -12,13 +12,11 @@ MoveBy* MoveBy::create(float duration, Vec2 delta) {
 
 void MoveBy::start(Node* target) {
     Action::start(target);
-    applied_ = {};
+    position_.start(target->getPosition());
 }
 
 void MoveBy::apply(float fraction) {
-    const Vec2 offset = delta_ * fraction;
-    target()->setPosition(target()->getPosition() + (offset - applied_));
-    applied_ = offset;
+    target()->setPosition(position_.next(target()->getPosition(), delta_ * fraction));
 }
 
 } // namespace engine

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "engine/actions/Action.h"
+#include "engine/actions/RelativeValue.h"
 #include "engine/math/Vec2.h"
 
 namespace engine {
 
-// Moves the target by `delta` over `duration`. It applies only the change since its last step,
-// so concurrent moves (and anything else moving the node) add up.
+// Moves the target by `delta` over `duration`. Relative: concurrent moves (and anything else
+// moving the node) add up, and it ends exactly `delta` away from where it would be without it.
 class MoveBy : public Action {
   public:
     static MoveBy* create(float duration, Vec2 delta);
@@ -16,7 +17,7 @@ class MoveBy : public Action {
   private:
     MoveBy(float duration, Vec2 delta) : Action(duration), delta_(delta) {}
     Vec2 delta_;
-    Vec2 applied_;
+    RelativeValue<Vec2> position_;
 };
 
 } // namespace engine

@@ -12,13 +12,11 @@ RotateBy* RotateBy::create(float duration, float degrees) {
 
 void RotateBy::start(Node* target) {
     Action::start(target);
-    applied_ = 0;
+    angle_.start(target->getRotation());
 }
 
 void RotateBy::apply(float fraction) {
-    const float turned = change_ * fraction;
-    target()->setRotation(target()->getRotation() + (turned - applied_));
-    applied_ = turned;
+    target()->setRotation(angle_.next(target()->getRotation(), change_ * fraction));
 }
 
 } // namespace engine

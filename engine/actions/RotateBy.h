@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/actions/Action.h"
+#include "engine/actions/RelativeValue.h"
 
 namespace engine {
 
-// Turns the target by an angle (degrees, clockwise); relative, so concurrent turns add up.
+// Turns the target by an angle (degrees, clockwise); relative, so concurrent turns add
+// up, and it ends exactly `degrees` on from where it would be without it.
 class RotateBy : public Action {
   public:
     static RotateBy* create(float duration, float degrees);
@@ -14,7 +16,7 @@ class RotateBy : public Action {
   private:
     RotateBy(float duration, float degrees) : Action(duration), change_(degrees) {}
     float change_;
-    float applied_ = 0;
+    RelativeValue<float> angle_;
 };
 
 } // namespace engine

@@ -164,5 +164,37 @@ TEST_F(PlayerSpriteTest, JumpLandsBackOnTheGround) {
     EXPECT_EQ(player->displayedFrameName(), "main_player_0.png");
 }
 
+TEST_F(PlayerSpriteTest, JumpsFromTheGroundLandExactlyOnTheStandingLine) {
+    scene->gameStart();
+    frames();
+    const float ground = stage->getGroundBasePos();
+    ASSERT_EQ(player->getPosition(), (Vec2{160, ground}));
+    struct Jump {
+        Vec2 touch;
+        float landingX;
+    };
+    const Jump jumps[] = {{{300, 100}, 240}, {{20, 100}, 160}, {{20, 100}, 80}, {{300, 100}, 160}};
+    for (const Jump& jump : jumps) {
+        const Vec2 from = player->getPosition();
+        const float dx = jump.landingX - from.x;
+        tap(jump.touch);
+        // The arc: fraction t of the 0.9 s jump puts the feet at (dx t, 100 4t(1 - t)).
+        for (int frame = 2; frame <= 45; ++frame) {
+            const float t = static_cast<float>(frame) / 54;
+            EXPECT_NEAR(player->getPositionX(), from.x + dx * t, 1e-3f) << "frame " << frame;
+            EXPECT_NEAR(player->getPositionY(), ground + 400 * t * (1 - t), 1e-3f)
+                << "frame " << frame;
+            frames();
+        }
+        seconds(0.5f);
+        EXPECT_EQ(player->getActionByTag(PlayerSprite::kActionJump), nullptr) << "landed";
+        EXPECT_EQ(player->getPositionX(), jump.landingX);
+        EXPECT_EQ(player->getPositionY(), ground)
+            << "the feet are on the standing line, " << ground - player->getPositionY() << " below";
+    }
+    seconds(2);
+    EXPECT_EQ(player->getPosition(), (Vec2{160, ground})) << "and stay there";
+}
+
 } // namespace
 } // namespace gametest

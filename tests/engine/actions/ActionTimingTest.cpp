@@ -2,6 +2,8 @@
 #include "engine/actions/Actions.h"
 
 #include <gtest/gtest.h>
+#include <iomanip>
+#include <string>
 #include <vector>
 
 using namespace engine;
@@ -30,6 +32,11 @@ class ActionTimingTest : public SceneFixture {
 void expectNear(Vec2 expected, Vec2 actual, const char* what) {
     EXPECT_NEAR(expected.x, actual.x, 1e-3f) << what;
     EXPECT_NEAR(expected.y, actual.y, 1e-3f) << what;
+}
+
+void expectExactly(float expected, float actual, const char* what) {
+    EXPECT_EQ(expected, actual) << std::setprecision(9) << what << ": " << actual << " for "
+                                << expected;
 }
 
 } // namespace
@@ -132,6 +139,50 @@ TEST_F(ActionTimingTest, JumpByFollowsItsArcFormula) {
         frames(c.frames);
         expectNear(Vec2{100, 200} + c.offset, node->getPosition(),
                    ("jump after " + std::to_string(c.frames) + " frames").c_str());
+        node->removeFromParent();
+    }
+}
+
+TEST_F(ActionTimingTest, RelativeActionsEndExactlyOnTheirWholeOffset) {
+    // Float steps must not leave a relative action a hair short of or past its end: a jump
+    // that lands 0.00003 above the standing line misses a landing check made with <=.
+    struct Case {
+        const char* what;
+        float duration;
+        Vec2 delta;
+        float height; // jumps only
+        int jumps;    // 0: a move
+        Vec2 start;
+    };
+    const Case cases[] = {
+        {"a standard jump to the right", 0.9f, {80, 0}, 100, 1, {160, 54}},
+        {"a standard jump to the left", 0.9f, {-80, 0}, 100, 1, {240, 54}},
+        {"a jump of three arcs that climbs", 1.3f, {-33.3f, 17.7f}, 41, 3, {17, 1234.5f}},
+        {"a ten-second cloud crossing", 10, {416, 0}, 0, 0, {-48, 1138}},
+        {"a knocked-away enemy", 0.5f, {-569, 569}, 0, 0, {143.5f, 2045.25f}},
+        {"a death fall", 0.8f, {0, -569}, 0, 0, {201.7f, 3001.3f}},
+    };
+    for (const Case& c : cases) {
+        Node* node = addNode();
+        node->setPosition(c.start);
+        node->runAction(c.jumps > 0 ? static_cast<Action*>(
+                                          JumpBy::create(c.duration, c.delta, c.height, c.jumps))
+                                    : MoveBy::create(c.duration, c.delta));
+        const std::string what =
+            std::string(c.what) + " after " + std::to_string(framesUntilIdle(node)) + " frames";
+        expectExactly(c.start.x + c.delta.x, node->getPositionX(), (what + ": x").c_str());
+        expectExactly(c.start.y + c.delta.y, node->getPositionY(), (what + ": y").c_str());
+        node->removeFromParent();
+    }
+
+    const float turns[][3] = {{1.1f, 12.5f, -93.7f}, {0.7f, 12.5f, 33.3f}, {2.3f, -7.1f, 719.9f}};
+    for (const auto& [duration, from, by] : turns) {
+        Node* node = addNode();
+        node->setRotation(from);
+        node->runAction(RotateBy::create(duration, by));
+        const std::string what = "a turn by " + std::to_string(by) + " after " +
+                                 std::to_string(framesUntilIdle(node)) + " frames";
+        expectExactly(from + by, node->getRotation(), what.c_str());
         node->removeFromParent();
     }
 }
