@@ -102,7 +102,9 @@ void StageLayer::startCloudDrift(Node* cloud) {
 }
 
 void StageLayer::update(float) {
-    const float screenHeight = Director::instance().windowSize().height;
+    const Size window = Director::instance().windowSize();
+    const float screenWidth = window.width;
+    const float screenHeight = window.height;
     PlayerSprite* player = getPlayerSprite();
     if (player) {
         const float above = player->getPositionY() - (screenHeight * 0.5f - getPositionY());
@@ -124,6 +126,12 @@ void StageLayer::update(float) {
         }
         cloud->setPositionY(cloud->getPositionY() + 2 * screenHeight);
         cloud->stopAllActions();
+        // Climbing recycles a cloud every few seconds, before its crossing ends and puts it
+        // back on the left; one that has left on the right starts its next crossing there.
+        const Rect box = cloud->boundingBox();
+        if (box.minX() >= screenWidth) {
+            cloud->setPositionX(-0.5f * box.size.width);
+        }
         startCloudDrift(cloud);
         if (score > 1000) {
             CommonFunction::setNodeFrameName(cloud, "main_cloud_a_2.png");

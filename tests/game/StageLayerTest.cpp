@@ -3,6 +3,8 @@
 #include "tests/game/PlayFixture.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -53,6 +55,44 @@ TEST_F(StageLayerTest, CloudsRecycledAboveAThousandShowTheSecondFrame) {
                   score > 1000 ? "main_cloud_a_2.png" : "main_cloud_a_1.png")
             << "score " << score;
         EXPECT_FALSE(cloud->runningActionTags().empty()) << "drifting again";
+    }
+}
+
+TEST_F(StageLayerTest, CloudsKeepCrossingTheScreenThroughALongClimb) {
+    // Climbing, a cloud is recycled every few seconds, long before a crossing ends; each
+    // cloud must still show up on screen within every crossing time and its pause.
+    constexpr int crossingFrames = 11 * 60;
+    for (float climbPerSecond : {380.0f, 150.0f}) {
+        Director::instance().resetForTests();
+        useDevice({1080, 1920});
+        startScene();
+        std::vector<std::string> unseen;
+        float rightmost = 0;
+        for (int stretch = 0; stretch < 12; ++stretch) {
+            bool seen[2] = {false, false};
+            for (int frame = 0; frame < crossingFrames; ++frame) {
+                player->setPositionY(player->getPositionY() + climbPerSecond / 60);
+                frames();
+                const Rect screen{0, -stage->getPositionY(), window().width, window().height};
+                for (int i = 0; i < 2; ++i) {
+                    const Rect cloud = stage->getSprite(2 + i)->boundingBox();
+                    seen[i] = seen[i] || cloud.intersectsRect(screen);
+                    rightmost = std::max(rightmost, cloud.minX());
+                }
+            }
+            for (int i = 0; i < 2; ++i) {
+                if (!seen[i]) {
+                    unseen.push_back("cloud " + std::to_string(i) + " in seconds " +
+                                     std::to_string(11 * stretch) + "-" +
+                                     std::to_string(11 * (stretch + 1)));
+                }
+            }
+        }
+        EXPECT_EQ(unseen, std::vector<std::string>{})
+            << "climbing " << climbPerSecond << " a second; clouds reached x " << rightmost;
+        const float crossing = window().width + stage->getSprite(2)->boundingBox().size.width;
+        EXPECT_LE(rightmost, window().width + crossing)
+            << "a cloud goes at most one crossing past the right edge";
     }
 }
 
