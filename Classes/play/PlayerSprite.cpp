@@ -9,6 +9,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Array.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/String.h"
 #include "engine/media/SpriteFrameCache.h"
 #include "engine/platform/Director.h"
@@ -161,12 +162,10 @@ void PlayerSprite::playerAnimation(_TouchStatus status) {
 
 void PlayerSprite::fallAction(float delay, float duration) {
     stopAllActions();
-    String* sound = String::create("SE_Fall.mp3");
-    sound->retain();
-    runAction(Sequence::create({Delay::create(delay), CallFunction::create([this, sound] {
-                                    playEffect(sound);
-                                    sound->release();
-                                })}));
+    // The call holds the name for as long as it lives, whether or not the fall gets that far.
+    RefPtr<String> sound(String::create("SE_Fall.mp3"));
+    runAction(Sequence::create(
+        {Delay::create(delay), CallFunction::create([this, sound] { playEffect(sound.get()); })}));
     Action* fall =
         Sequence::create({Delay::create(delay), MoveBy::create(duration, {0, -windowHeight()})});
     fall->setTag(kActionDeathFall);

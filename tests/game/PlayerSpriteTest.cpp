@@ -1,3 +1,4 @@
+#include "engine/base/AutoreleasePool.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/Sprite.h"
 #include "tests/game/PlayFixture.h"
@@ -63,6 +64,25 @@ TEST_F(PlayerSpriteTest, EnemyKillsAndEndsTheGame) {
     EXPECT_EQ(audio->count("playEffect SE_Fall.mp3"), 1) << "the fall sound after 0.5 s";
     seconds(2.0f);
     EXPECT_EQ(traceLines("\"ev\":\"replace\",\"name\":\"ClearLayer\"").size(), 1u);
+}
+
+TEST_F(PlayerSpriteTest, DeathFallCutShortLeavesNothingAlive) {
+    // The play scene torn down before the fall's sound: what the fall holds goes with it.
+    Director::instance().resetForTests();
+    AutoreleasePool::instance().drain();
+    const std::size_t before = Ref::liveCount();
+    useDevice({1080, 1920});
+    startScene();
+    emptyRows();
+    start();
+    putUnderPlayer(enemy);
+    frames();
+    ASSERT_NE(player->getActionByTag(PlayerSprite::kActionDeathFall), nullptr);
+    seconds(0.25f);
+    Director::instance().resetForTests();
+    AutoreleasePool::instance().drain();
+    EXPECT_EQ(audio->count("playEffect SE_Fall.mp3"), 0) << "cut short before the sound";
+    EXPECT_EQ(Ref::liveCount(), before);
 }
 
 TEST_F(PlayerSpriteTest, SuperItemIsTakenAtOnceAndAnotherExtendsIt) {
