@@ -12,6 +12,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventCustom.h"
 #include "engine/events/EventDispatcher.h"
@@ -306,14 +307,11 @@ void TitleLayer::tweetWithPermission(bool granted) {
         return;
     }
     showIndicator();
-    // The scene graph keeps the title alive while it runs; the capture answers a frame later.
-    retain();
-    captureScreen(
-        [this](bool ok, const std::string& path) {
-            afterCaptured(ok, path);
-            release();
-        },
-        "result.png");
+    // The answer comes a frame later, when the title may have left the scene graph: it holds
+    // the title for as long as it lives, answered or dropped.
+    RefPtr<TitleLayer> self(this);
+    captureScreen([self](bool ok, const std::string& path) { self->afterCaptured(ok, path); },
+                  "result.png");
 }
 
 void TitleLayer::afterCaptured(bool succeeded, const std::string& filePath) {
