@@ -1,8 +1,11 @@
+#include "engine/media/SpriteFrameCache.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/Sprite.h"
 #include "tests/game/PlayFixture.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,35 @@ using namespace engine;
 
 namespace gametest {
 namespace {
+
+// A frame's size in design units as the asset list gives it to the art.
+Size artFrameSize(const std::string& name) {
+    std::ifstream manifest(std::string(CLOUDSTEPPER_SOURCE_DIR) + "/assets/manifest.txt");
+    std::string line;
+    while (std::getline(manifest, line)) {
+        std::istringstream words(line);
+        std::string kind, frame;
+        Size size;
+        if (words >> kind >> frame >> size.width >> size.height && kind == "frame" &&
+            frame == name) {
+            return size;
+        }
+    }
+    ADD_FAILURE() << name << " is not in the asset list";
+    return {};
+}
+
+// Replaces the cached frame by one of the art's size (2 pixels a unit).
+void useArtSize(const std::string& name) {
+    SpriteFrame* old = SpriteFrameCache::instance().frame(name);
+    ASSERT_NE(old, nullptr) << name;
+    const Size size = artFrameSize(name);
+    const Size pixels{size.width * 2, size.height * 2};
+    auto* frame = new SpriteFrame(name, old->texture(), Rect{0, 0, pixels.width, pixels.height},
+                                  false, Vec2{}, pixels);
+    SpriteFrameCache::instance().addSpriteFrame(frame, name);
+    frame->release();
+}
 
 class StageLayerTest : public PlayFixture {
   protected:
@@ -97,7 +129,8 @@ TEST_F(StageLayerTest, CloudsKeepCrossingTheScreenThroughALongClimb) {
 }
 
 TEST_F(StageLayerTest, WallsStayContinuousAfterRecycling) {
-    const float step = 400 - 1;
+    const float height = stage->getSprite(StageLayer::kTagLeftWallFirst)->boundingBox().size.height;
+    const float step = height - 1;
     for (float bottom : {500.0f, 900.0f, 1300.0f, 2500.0f}) {
         stage->setPositionY(-bottom);
         for (int i = 0; i < 4; ++i) {
@@ -108,8 +141,41 @@ TEST_F(StageLayerTest, WallsStayContinuousAfterRecycling) {
             EXPECT_FLOAT_EQ(ys[1] - ys[0], step) << "side " << first << " at " << bottom;
             EXPECT_FLOAT_EQ(ys[2] - ys[1], step) << "side " << first << " at " << bottom;
             EXPECT_LE(ys[0], bottom) << "the column starts below the screen's bottom";
-            EXPECT_GE(ys[2] + 400, bottom + window().height) << "and reaches its top";
+            EXPECT_GE(ys[2] + height, bottom + window().height) << "and reaches its top";
         }
+    }
+}
+
+TEST_F(StageLayerTest, WallsReachTheTopOfTheTallestScreensInEveryFrame) {
+    // Foldables' cover screens (H 820 and 873) and the tallest portrait shape, 2.75:1 (H 880).
+    useArtSize("main_wall_1.png");
+    useArtSize("main_wall_2.png");
+    for (Size device : {Size{904, 2316}, Size{832, 2268}, Size{1080, 2970}}) {
+        Director::instance().resetForTests();
+        useDevice(device);
+        startScene();
+        constexpr int left = StageLayer::kTagLeftWallFirst;
+        constexpr int right = left + 3;
+        std::vector<std::string> bare;
+        for (int frame = 0; frame < 60 * 60 && bare.size() < 5; ++frame) {
+            player->setPositionY(player->getPositionY() + 380.0f / 60);
+            frames();
+            const float top = window().height - stage->getPositionY();
+            for (int first : {left, right}) {
+                bool covered = false;
+                for (int tag = first; tag < first + 3; ++tag) {
+                    const Rect box = stage->getSprite(tag)->boundingBox();
+                    covered = covered || (box.minY() <= top && box.maxY() >= top);
+                }
+                if (!covered) {
+                    bare.push_back((first == left ? "left in frame " : "right in frame ") +
+                                   std::to_string(frame));
+                }
+            }
+        }
+        EXPECT_EQ(bare, std::vector<std::string>{})
+            << device.width << "x" << device.height << " (H " << window().height
+            << "): the screen's top shows no wall";
     }
 }
 
