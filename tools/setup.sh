@@ -11,7 +11,7 @@ packages=(
   librsvg2-dev libcairo2-dev libmp3lame-dev libmpg123-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
-  fonts-vlgothic
+  fonts-vlgothic fonts-mplus
   xvfb xauth xdotool
   libgl1-mesa-dri libglx-mesa0
   python3 python3-matplotlib

@@ -1,7 +1,9 @@
 // Pictures of the screens no short tap script reaches, drawn with the real atlases and font at
 // each device's pixel size, for a person to look at: a climb past 1000 m (thin clouds, the dusk
 // sky fading into space) and the result screen of a four-digit record. They land in
-// <build>/looks/<device>/. The checks only make sure a real picture was written.
+// <build>/looks/<device>/. Those checks only make sure a real picture was written. The result
+// screen's label boxes overlap, so its text is measured too: the ink of each label against its
+// neighbours and the detail panel's edge, with the real font.
 
 #include "Classes/GameApplication.h"
 #include "Classes/Utils/GameViewHelper.h"
@@ -28,6 +30,7 @@
 #include "engine/platform/View.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 
 #include <cstdio>
@@ -209,7 +212,79 @@ void climbTo(GameScene* scene, long long metres) {
     step(20);
 }
 
+// The lowest and highest ink of a label, in world design units.
+struct Ink {
+    float bottom = 0;
+    float top = 0;
+};
+
+Ink inkOf(const Label* label) {
+    const Texture* texture = label->texture();
+    if (!texture) {
+        ADD_FAILURE() << "label '" << label->getString() << "' has no text";
+        return {};
+    }
+    const int width = texture->pixelWidth();
+    const int height = texture->pixelHeight();
+    const std::vector<std::uint8_t>& rgba = texture->pixels();
+    int firstRow = height;
+    int lastRow = -1;
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            if (rgba[(static_cast<std::size_t>(row) * width + column) * 4 + 3] > 96) {
+                firstRow = std::min(firstRow, row);
+                lastRow = row;
+                break;
+            }
+        }
+    }
+    if (lastRow < 0) {
+        ADD_FAILURE() << "label '" << label->getString() << "' has no ink";
+        return {};
+    }
+    // Texture rows run top to bottom over the label's content box.
+    const float unitsPerRow = label->getContentSize().height / static_cast<float>(height);
+    const AffineTransform toWorld = label->nodeToWorldTransform();
+    const float top = toWorld.apply(Vec2{0, (height - firstRow) * unitsPerRow}).y;
+    const float bottom = toWorld.apply(Vec2{0, (height - 1 - lastRow) * unitsPerRow}).y;
+    return {bottom, top};
+}
+
 } // namespace
+
+TEST_P(ScreenCaptureLooksTest, ResultTextKeepsClearOfItselfAndOfThePanelEdge) {
+    launchOn(GetParam());
+    for (const long long best : {1234LL, 98765LL}) {
+        GameScene::setBestPoint(GameModeNormal, 1, best);
+        ClearLayer* layer = ClearLayer::createWithResult(GameModeNormal, 1234);
+        ASSERT_NE(layer, nullptr);
+        Scene* scene = Scene::create();
+        scene->addChild(layer);
+        Director::instance().replaceScene(scene);
+        step(2);
+        Node* panel = layer->getChildByTag(ClearLayer::kTagDetailPanel);
+        ASSERT_NE(panel, nullptr);
+        const float panelBottom = panel->boundingBox().minY();
+
+        // A gap a reader sees, in design units; also the panel's outline width.
+        constexpr float gap = 1.5f;
+        const Ink heading = inkOf(layer->getScoreTitleLabel());
+        const Ink score = inkOf(layer->getScoreLabel());
+        const Ink scoreUnit = inkOf(layer->getScorePtLabel());
+        const Ink bestHeading = inkOf(layer->getBestTitleLabel());
+        const Ink bestScore = inkOf(layer->getBestLabel());
+        const Ink bestUnit = inkOf(layer->getBestPtLabel());
+        SCOPED_TRACE("best " + std::to_string(best));
+        EXPECT_GE(heading.bottom - score.top, gap) << "the heading runs into the score";
+        EXPECT_GE(bestHeading.bottom - bestScore.top, gap) << "BEST runs into its number";
+        for (const auto& [name, ink] : {std::pair{"score", score},
+                                        {"score unit", scoreUnit},
+                                        {"best", bestScore},
+                                        {"best unit", bestUnit}}) {
+            EXPECT_GE(ink.bottom - panelBottom, gap) << name << " hangs over the panel's edge";
+        }
+    }
+}
 
 TEST_P(ScreenCaptureLooksTest, ClimbPastAThousandAndAFourDigitRecordAreDrawn) {
     launchOn(GetParam());

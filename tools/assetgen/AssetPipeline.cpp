@@ -261,7 +261,7 @@ bool AssetPipeline::installFont() {
     for (const auto& source : {options_.fontFile, options_.fontLicence}) {
         if (!fs::is_regular_file(source, ec)) {
             return fail(source.string() +
-                        ": missing (the label font comes from the fonts-vlgothic package)");
+                        ": missing (the label font comes from the fonts-mplus package)");
         }
     }
     if (upToDate({options_.fontFile, options_.fontLicence}, {font, licence})) {

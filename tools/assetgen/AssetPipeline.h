@@ -16,8 +16,10 @@ class AssetPipeline {
         std::filesystem::path assets;        // the repository's assets/ folder
         std::filesystem::path output;        // the resource folder
         std::filesystem::path contactSheets; // empty: none
-        std::filesystem::path fontFile = "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf";
-        std::filesystem::path fontLicence = "/usr/share/doc/fonts-vlgothic/copyright";
+        // Heavy like the buttons' lettering, with room around the ink in its line box: the
+        // result screen's label boxes overlap and only that room keeps their text apart.
+        std::filesystem::path fontFile = "/usr/share/fonts/opentype/mplus/Mplus1-ExtraBold.otf";
+        std::filesystem::path fontLicence = "/usr/share/doc/fonts-mplus/copyright";
         bool force = false;
     };
 
