@@ -13,7 +13,7 @@ import sys
 from html.parser import HTMLParser
 from pathlib import Path
 
-SCREENS = ["title", "help", "ready", "climb", "pause", "record", "norecord"]
+SCREENS = ["title", "help", "ready", "climb", "pause", "record", "norecord", "titlebest"]
 failures = []
 
 
