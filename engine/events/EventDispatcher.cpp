@@ -245,6 +245,17 @@ EventDispatcher::touchListenersInOrder(Node* root) const {
     return ordered;
 }
 
+std::vector<EventDispatcher::TouchTarget> EventDispatcher::touchTargets(Node* root) const {
+    std::vector<TouchTarget> targets;
+    for (const auto& listener : touchListenersInOrder(root)) {
+        // A listener with no began handler claims nothing, so it hides nothing either.
+        if (canHear(*listener) && listener->onTouchBegan) {
+            targets.push_back({listener->node(), listener->isSwallowTouches()});
+        }
+    }
+    return targets;
+}
+
 void EventDispatcher::dispatchTouch(Node* root, TouchPhase phase, int id, Vec2 location) {
     ++dispatchDepth_;
     if (phase == TouchPhase::Began) {

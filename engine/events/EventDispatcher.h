@@ -51,6 +51,13 @@ class EventDispatcher {
     // One phase of one finger. Moves, ends and cancels of a finger nobody claimed are dropped.
     void dispatchTouch(Node* root, TouchPhase phase, int id, Vec2 location);
     void dispatchKey(KeyCode key, bool pressed);
+    // The nodes whose touch listeners would hear a touch that begins now, front-most first
+    // (the order dispatchTouch asks them in), each with whether its listener swallows.
+    struct TouchTarget {
+        Node* node = nullptr;
+        bool swallows = false;
+    };
+    [[nodiscard]] std::vector<TouchTarget> touchTargets(Node* root) const;
     // Drops every claim (a scene change or a fade took the touches away).
     void forgetTouches();
 

@@ -3,8 +3,63 @@
 #include "engine/base/Array.h"
 #include "engine/base/Log.h"
 #include "engine/events/Touch.h"
+#include "engine/platform/Director.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/MenuFocus.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
 
 namespace engine {
+
+namespace {
+
+// The focus ring: a light band with dark edges around the button, rounded as the buttons are
+// (the art's outline colour and its warm highlight), clear of the button itself.
+constexpr Color4B ringEdge{0x1C, 0x18, 0x33, 255};
+constexpr Color4B ringLight{0xFF, 0xE0, 0x8A, 255};
+constexpr float ringCornerRadius = 6;
+constexpr int ringCornerSegments = 6;
+
+// A band around `box` from `inner` to `outer` units outside it, with round corners.
+void submitBand(Renderer& renderer, const Rect& box, float inner, float outer, Color4B color) {
+    const float radius = std::min({ringCornerRadius, box.size.width / 2, box.size.height / 2});
+    // Corner centres counter-clockwise from the bottom-right, each with the angle its arc
+    // starts at.
+    const std::array<Vec2, 4> centres = {Vec2{box.maxX() - radius, box.minY() + radius},
+                                         Vec2{box.maxX() - radius, box.maxY() - radius},
+                                         Vec2{box.minX() + radius, box.maxY() - radius},
+                                         Vec2{box.minX() + radius, box.minY() + radius}};
+    std::vector<Vec2> innerPath;
+    std::vector<Vec2> outerPath;
+    for (std::size_t corner = 0; corner < centres.size(); ++corner) {
+        const float start = static_cast<float>(corner) * std::numbers::pi_v<float> / 2 -
+                            std::numbers::pi_v<float> / 2;
+        for (int i = 0; i <= ringCornerSegments; ++i) {
+            const float angle =
+                start + static_cast<float>(i) * std::numbers::pi_v<float> / 2 / ringCornerSegments;
+            const Vec2 way{std::cos(angle), std::sin(angle)};
+            const Vec2 c = centres[corner];
+            innerPath.push_back({c.x + way.x * (radius + inner), c.y + way.y * (radius + inner)});
+            outerPath.push_back({c.x + way.x * (radius + outer), c.y + way.y * (radius + outer)});
+        }
+    }
+    for (std::size_t i = 0; i < innerPath.size(); ++i) {
+        const std::size_t j = (i + 1) % innerPath.size();
+        Quad quad;
+        const Vec2 points[4] = {innerPath[i], innerPath[j], outerPath[i], outerPath[j]};
+        for (int k = 0; k < 4; ++k) {
+            quad.corners[k].x = points[k].x;
+            quad.corners[k].y = points[k].y;
+            quad.corners[k].color = color;
+        }
+        renderer.submit(nullptr, BlendMode::Alpha, quad);
+    }
+}
+
+} // namespace
 
 Menu* Menu::create() {
     return createWithItems({});
@@ -147,6 +202,39 @@ void Menu::onTouchCancelled(Touch*, Event*) {
     if (item) {
         item->unselected();
     }
+}
+
+void Menu::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
+    if (!MenuFocus::isShown()) {
+        return;
+    }
+    Node* root = this;
+    while (root->getParent()) {
+        root = root->getParent();
+    }
+    const MenuItem* item = MenuFocus(root).focused();
+    if (!item || item->getParent() != this) {
+        return;
+    }
+    // Kept inside the window, so a button at its edge (or one as big as it) still shows it.
+    constexpr float gap = 2;
+    constexpr float width = 4;
+    const Size window = Director::instance().windowSize();
+    Rect box = nodeToWorld.apply(item->boundingBox());
+    const float minX = std::max(box.minX(), gap + width);
+    const float minY = std::max(box.minY(), gap + width);
+    const float maxX = std::min(box.maxX(), window.width - gap - width);
+    const float maxY = std::min(box.maxY(), window.height - gap - width);
+    if (maxX <= minX || maxY <= minY) {
+        return;
+    }
+    box = Rect{minX, minY, maxX - minX, maxY - minY};
+    const auto faded = [this](Color4B color) {
+        color.a = static_cast<std::uint8_t>(color.a * displayedOpacity() / 255);
+        return color;
+    };
+    submitBand(renderer, box, gap, gap + width, faded(ringEdge));
+    submitBand(renderer, box, gap + 1, gap + width - 1, faded(ringLight));
 }
 
 void Menu::onExit() {

@@ -39,18 +39,34 @@ class Menu : public Layer {
     void alignItemsHorizontally() { alignItemsHorizontallyWithPadding(5); }
     void alignItemsHorizontallyWithPadding(float padding);
 
+    // Keys (see MenuFocus): the item the focus starts on when this menu's screen comes up (by
+    // default the first focusable item), the item the back key presses on it, and whether the
+    // arrows and Tab may land on its items at all (off for a button only the back key takes).
+    void setFirstFocusItem(MenuItem* item) { firstFocus_ = item; }
+    void setBackItem(MenuItem* item) { backItem_ = item; }
+    void setFocusable(bool focusable) { focusable_ = focusable; }
+
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
     void onExit() override;
+    // The focus ring, when the focus is shown and one of this menu's items holds it.
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
   private:
+    friend class MenuFocus;
+
     // The front-most enabled, visible item whose box (in menu space) holds the point.
     [[nodiscard]] MenuItem* itemAt(Vec2 worldLocation) const;
     [[nodiscard]] bool isShownAll() const;
 
     RefPtr<MenuItem> selectedItem_;
+    // Each only counts while the item is still a child of this menu.
+    RefPtr<MenuItem> firstFocus_;
+    RefPtr<MenuItem> backItem_;
+    RefPtr<MenuItem> focused_;
+    bool focusable_ = true;
     bool tracking_ = false;
     bool enabled_ = true;
 };
