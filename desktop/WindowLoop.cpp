@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -27,8 +28,6 @@ constexpr double stepSeconds = 1.0 / 60.0;
 constexpr double longGapSeconds = 0.2;
 constexpr int maxStepsPerDraw = 4;
 constexpr int mouseFinger = 0;
-constexpr int leftKeyFinger = 900001;
-constexpr int rightKeyFinger = 900002;
 
 engine::KeyCode keyCodeOf(SDL_Keycode key) {
     switch (key) {
@@ -49,6 +48,52 @@ engine::KeyCode keyCodeOf(SDL_Keycode key) {
         return engine::KeyCode::Enter;
     default:
         return engine::KeyCode::Unknown;
+    }
+}
+
+std::optional<KeyControls::Control> controlOfKey(SDL_Keycode key, Uint16 modifiers) {
+    switch (key) {
+    case SDLK_LEFT:
+        return KeyControls::Control::Left;
+    case SDLK_RIGHT:
+        return KeyControls::Control::Right;
+    case SDLK_UP:
+        return KeyControls::Control::Up;
+    case SDLK_DOWN:
+        return KeyControls::Control::Down;
+    case SDLK_TAB:
+        return (modifiers & KMOD_SHIFT) != 0 ? KeyControls::Control::Previous
+                                             : KeyControls::Control::Next;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+        return KeyControls::Control::Press;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return KeyControls::Control::Back;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<KeyControls::Control> controlOfButton(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return KeyControls::Control::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return KeyControls::Control::Right;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return KeyControls::Control::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return KeyControls::Control::Down;
+    case SDL_CONTROLLER_BUTTON_A:
+        return KeyControls::Control::Press;
+    case SDL_CONTROLLER_BUTTON_B:
+        return KeyControls::Control::Back;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -268,9 +313,8 @@ void WindowLoop::handleEvent(const SDL_Event& event, bool scripted) {
         if (const engine::KeyCode code = keyCodeOf(key); code != engine::KeyCode::Unknown) {
             director.queueKey(code, pressed);
         }
-        if (key == SDLK_LEFT || key == SDLK_RIGHT) {
-            const bool right = key == SDLK_RIGHT;
-            keyTap(right, pressed, right ? rightKeyFinger : leftKeyFinger);
+        if (const auto control = controlOfKey(key, event.key.keysym.mod)) {
+            keys_.control(*control, pressed);
         }
         return;
     }
@@ -290,6 +334,9 @@ void WindowLoop::handleEvent(const SDL_Event& event, bool scripted) {
                 return;
             }
             mouseDown_ = down;
+            if (down) {
+                KeyControls::pointerDown();
+            }
             queueTouch(
                 down ? engine::TouchPhase::Began : engine::TouchPhase::Ended, mouseFinger,
                 toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
@@ -312,6 +359,7 @@ void WindowLoop::handleEvent(const SDL_Event& event, bool scripted) {
                                                event.tfinger.y * static_cast<float>(windowHeight));
         const auto fingerId = static_cast<std::int64_t>(event.tfinger.fingerId);
         if (event.type == SDL_FINGERDOWN) {
+            KeyControls::pointerDown();
             const int id = nextFinger_++;
             fingers_[fingerId] = id;
             queueTouch(engine::TouchPhase::Began, id, location);
@@ -336,30 +384,14 @@ void WindowLoop::handleEvent(const SDL_Event& event, bool scripted) {
         return;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
-        const bool pressed = event.type == SDL_CONTROLLERBUTTONDOWN;
-        switch (event.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-            keyTap(false, pressed, leftKeyFinger);
-            return;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-            keyTap(true, pressed, rightKeyFinger);
-            return;
-        default:
-            return;
+        if (const auto control = controlOfButton(event.cbutton.button)) {
+            keys_.control(*control, event.type == SDL_CONTROLLERBUTTONDOWN);
         }
+        return;
     }
     default:
         return;
     }
-}
-
-void WindowLoop::keyTap(bool right, bool pressed, int finger) {
-    // The finger goes down with the key and up with its release, at mid height of that half.
-    const engine::Size window = engine::Director::instance().windowSize();
-    const engine::Vec2 location{window.width * (right ? 0.75f : 0.25f), window.height / 2};
-    queueTouch(pressed ? engine::TouchPhase::Began : engine::TouchPhase::Ended, finger, location);
 }
 
 void WindowLoop::queueTouch(engine::TouchPhase phase, int finger, engine::Vec2 location) {

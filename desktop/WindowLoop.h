@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/FrameLoop.h"
+#include "desktop/KeyControls.h"
 #include "engine/events/Touch.h"
 #include "engine/math/Rect.h"
 #include "engine/render/Renderer.h"
@@ -25,7 +26,7 @@ class InputRecorder;
 
 // The SDL window: device size times zoom, resizable with the device's aspect kept (the frame
 // is drawn into a texture and letterboxed), F11 fullscreen, F12 screenshot, mouse, fingers,
-// arrow keys and gamepad as touches, minimise and focus as background and foreground.
+// keys and gamepad as touches (KeyControls), minimise and focus as background and foreground.
 class WindowLoop final : public FrameLoop {
   public:
     struct Setup {
@@ -67,7 +68,6 @@ class WindowLoop final : public FrameLoop {
     void present();
     void updateLayout();
     [[nodiscard]] engine::Vec2 toDesign(float windowX, float windowY) const;
-    void keyTap(bool right, bool pressed, int finger);
     void queueTouch(engine::TouchPhase phase, int finger, engine::Vec2 location);
     void toggleFullscreen();
     void screenshot();
@@ -90,6 +90,9 @@ class WindowLoop final : public FrameLoop {
     bool quit_ = false;
     bool background_ = false;
     bool mouseDown_ = false;
+    KeyControls keys_{[this](engine::TouchPhase phase, int finger, engine::Vec2 location) {
+        queueTouch(phase, finger, location);
+    }};
     // SDL finger ids to our small touch ids.
     std::map<std::int64_t, int> fingers_;
     int nextFinger_ = 1;

@@ -102,6 +102,9 @@ bool GameScene::initWithGameMode(GameMode mode) {
         if (Menu* menu = Menu::create(pauseButton)) {
             menu->setPosition(30, frameBox.midY());
             menu->setEnabled(false);
+            // The back key pauses; the arrows stay with the climb.
+            menu->setBackItem(pauseButton);
+            menu->setFocusable(false);
             addChild(menu, kTagPauseMenu, kTagPauseMenu);
         }
     }

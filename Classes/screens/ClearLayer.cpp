@@ -134,6 +134,8 @@ void ClearLayer::initPortraitLayout() {
     if (Menu* menu = Menu::create(title, retry, share)) {
         menu->setPosition(center.x, buttonMenuY);
         menu->alignItemsHorizontallyWithPadding(20);
+        menu->setFirstFocusItem(retry);
+        menu->setBackItem(title);
         addChild(menu, kTagButtonMenu, kTagButtonMenu);
     }
 

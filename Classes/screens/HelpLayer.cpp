@@ -45,6 +45,7 @@ bool HelpLayer::init() {
         backdrop->setScale(scale.x, scale.y);
         if (Menu* menu = Menu::create(backdrop)) {
             menu->setPosition(centre);
+            menu->setBackItem(backdrop);
             addChild(menu, kTagCloseMenu, kTagCloseMenu);
         }
     }

@@ -68,6 +68,8 @@ bool PauseLayer::initWithDelegate(PauseDelegate* delegate, bool) {
     if (Menu* upper = Menu::createWithItems(upperItems)) {
         upper->alignItemsHorizontallyWithPadding(15);
         upper->setPosition(upperPosition);
+        // Back from the pause is back into the game.
+        upper->setBackItem(backToGame);
         addChild(upper, kTagUpperMenu, kTagUpperMenu);
     }
     if (moreApps) {

@@ -128,6 +128,7 @@ void TitleLayer::initPortraitLayout() {
     if (Menu* mainMenu = Menu::create(start, ranking)) {
         mainMenu->alignItemsHorizontallyWithPadding(20);
         mainMenu->setPosition(width * 0.5f, height * 0.3f);
+        mainMenu->setFirstFocusItem(start);
         addChild(mainMenu, kTagMainMenu, kTagMainMenu);
     }
     if (Menu* appsMenu = Menu::create(houseAd)) {
