@@ -86,6 +86,48 @@ class WindowInputTest : public ::testing::Test {
         return true;
     }
 
+    // Shell functions for a driver that started the game as $pid with its trace in $T: fail,
+    // count (lines of the trace holding a text), await (a count reached, within 20 s).
+    static std::string driverFunctions() {
+        return "fail() { echo \"window input: $*\"; kill -TERM $pid 2>/dev/null; wait $pid; "
+               "exit 1; }\n"
+               "count() { c=$(grep -c -F -- \"$1\" \"$T\" 2>/dev/null); echo ${c:-0}; }\n"
+               "await() {\n"
+               "  for i in $(seq 400); do\n"
+               "    [ \"$(count \"$1\")\" -ge \"$2\" ] && return 0\n"
+               "    kill -0 $pid 2>/dev/null || fail \"the game exited before $3\"\n"
+               "    sleep 0.05\n"
+               "  done\n"
+               "  fail \"no $3 within 20 s\"\n"
+               "}\n";
+    }
+    // Runs the driver under a virtual X server; its exit status.
+    int runDriver(const std::string& driver) const {
+        const fs::path script = folder / "driver.sh";
+        std::ofstream(script) << driver;
+        // The X server's GL drivers are loaded and unloaded at run time; what they keep cannot
+        // be told apart from our own leaks, which the headless runs check.
+        return shell("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' "
+                     "bash '" +
+                     script.string() + "' >'" + (folder / "driver.log").string() + "' 2>&1");
+    }
+
+    // What the driver and the game said, and the trace.
+    std::string report(const std::string& trace) const {
+        return readFile(folder / "driver.log") + "\ngame:\n" + readFile(folder / "game.log") +
+               "\ntrace:\n" + trace;
+    }
+    static void expectInOrder(const std::string& text, const std::vector<std::string>& inOrder) {
+        std::size_t at = 0;
+        for (const std::string& expected : inOrder) {
+            const auto found = text.find(expected, at);
+            ASSERT_NE(found, std::string::npos)
+                << "expected " << expected << " after offset " << at << " in:\n"
+                << text;
+            at = found + expected.size();
+        }
+    }
+
     fs::path folder;
 };
 
@@ -106,17 +148,7 @@ TEST_F(WindowInputTest, ClicksKeysAndMinimisingReachTheGame) {
            << CLOUDSTEPPER_RESOURCES << "' --data-dir '" << (folder / "data").string()
            << "' --trace \"$T\" >'" << (folder / "game.log").string() << "' 2>&1 &\n"
            << "pid=$!\n"
-           << "fail() { echo \"window input: $*\"; kill -TERM $pid 2>/dev/null; wait $pid; "
-              "exit 1; }\n"
-           << "count() { c=$(grep -c -F -- \"$1\" \"$T\" 2>/dev/null); echo ${c:-0}; }\n"
-           << "await() {\n"
-           << "  for i in $(seq 400); do\n"
-           << "    [ \"$(count \"$1\")\" -ge \"$2\" ] && return 0\n"
-           << "    kill -0 $pid 2>/dev/null || fail \"the game exited before $3\"\n"
-           << "    sleep 0.05\n"
-           << "  done\n"
-           << "  fail \"no $3 within 20 s\"\n"
-           << "}\n"
+           << driverFunctions()
            << "press() { xdotool mousemove --window $win $1 $2; xdotool mousedown 1; sleep 0.1; "
               "xdotool mouseup 1; }\n"
            << "await '\"name\":\"TitleLayer\"' 1 'title scene'\n"
@@ -159,18 +191,9 @@ TEST_F(WindowInputTest, ClicksKeysAndMinimisingReachTheGame) {
            << "done\n"
            << "kill -TERM $pid\n"
            << "wait $pid\n";
-    const fs::path script = folder / "driver.sh";
-    std::ofstream(script) << driver.str();
-    const fs::path log = folder / "driver.log";
-    // The X server's GL drivers are loaded and unloaded at run time; what they keep cannot be
-    // told apart from our own leaks, which the headless runs check.
-    const int status = shell("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' "
-                             "bash '" +
-                             script.string() + "' >'" + log.string() + "' 2>&1");
+    const int status = runDriver(driver.str());
     const std::string text = readFile(trace);
-    ASSERT_EQ(status, 0) << readFile(log) << "\ngame:\n"
-                         << readFile(folder / "game.log") << "\ntrace:\n"
-                         << text;
+    ASSERT_EQ(status, 0) << report(text);
 
     // The driver saw each effect; here their order: background, foreground, start, jumps.
     const std::vector<std::string> inOrder = {R"("ev":"scene","name":"TitleLayer")",
@@ -182,14 +205,86 @@ TEST_F(WindowInputTest, ClicksKeysAndMinimisingReachTheGame) {
                                               jump,
                                               jump,
                                               jump};
-    std::size_t at = 0;
-    for (const std::string& expected : inOrder) {
-        const auto found = text.find(expected, at);
-        ASSERT_NE(found, std::string::npos)
-            << "expected " << expected << " after offset " << at << " in:\n"
-            << text;
-        at = found + expected.size();
-    }
+    expectInOrder(text, inOrder);
+}
+
+// Keys alone: Tab and Return press RANKING, Shift+Tab and Space START; in play the arrows
+// jump and Escape pauses and resumes; on the result screen Return presses RETRY, which is
+// focused first. The session's recording replays headless into the window's trace.
+TEST_F(WindowInputTest, TheKeyboardAlonePlaysAGameAndARetryThatReplayExactly) {
+    const fs::path trace = folder / "trace.jsonl";
+    const fs::path recording = folder / "keys.txt";
+    const std::string jump = R"("op":"playEffect","file":"SE_Jump.mp3")";
+    const std::string pause = R"("name":"onSceneEnter","args":[4])";
+    std::ostringstream driver;
+    driver
+        << "set -u\n"
+        << "T='" << trace.string() << "'\n"
+        << "'" << CLOUDSTEPPER_EXECUTABLE << "' --zoom 0.25 --seed 7 --resources '"
+        << CLOUDSTEPPER_RESOURCES << "' --data-dir '" << (folder / "data").string()
+        << "' --record '" << recording.string() << "' --trace \"$T\" >'"
+        << (folder / "game.log").string() << "' 2>&1 &\n"
+        << "pid=$!\n"
+        << driverFunctions()
+        << "key() { xdotool keydown $1; sleep 0.1; xdotool keyup $1; sleep 0.1; }\n"
+        << "await '\"name\":\"TitleLayer\"' 1 'title scene'\n"
+        << "win=$(xdotool search --sync --pid $pid --name 'Cloud Stepper' | head -1)\n"
+        << "[ -n \"$win\" ] || fail 'no window found'\n"
+        << "xdotool windowfocus --sync $win\n"
+        << "key Tab; key Return\n"
+        << "await '\"name\":\"rankingShowLeaderBoard\"' 1 'leader board after Tab, Return'\n"
+        << "key shift+Tab; key space\n"
+        << "await '\"ev\":\"replace\",\"name\":\"GameScene\"' 1 'game after Shift+Tab, Space'\n"
+        << "await '\"ev\":\"scene\",\"name\":\"GameScene\"' 1 'the game scene'\n"
+        // The first tap starts the climb; the ones after it jump.
+        << "key Right\n"
+        << "jumps=$(count '" << jump << "'); key Left\n"
+        << "await '" << jump << "' $((jumps + 1)) 'jump after Left'\n"
+        << "pauses=$(count '" << pause << "'); key Escape\n"
+        << "await '" << pause << "' $((pauses + 1)) 'pause after Escape'\n"
+        << "resumes=$(count resumeMusic); key Escape\n"
+        << "await resumeMusic $((resumes + 1)) 'resumed game after Escape'\n"
+        << "jumps=$(count '" << jump << "'); key Right\n"
+        << "await '" << jump
+        << "' $((jumps + 1)) 'jump after the pause'\n"
+        // A few jumps up and the hero falls off the screen, or meets a puff; if it landed
+        // again instead, a few more. No key once the game is over (the music stops), so
+        // none can move the result screen's focus off RETRY.
+        << "over() { [ \"$(count stopMusic)\" -ge 2 ]; }\n"
+        << "for round in 1 2 3 4 5; do\n"
+        << "  for side in Left Right Left Right; do over && break 2; key $side; sleep 0.1; done\n"
+        << "  for i in $(seq 160); do over && break 2; sleep 0.05; done\n"
+        << "done\n"
+        << "await '\"ev\":\"scene\",\"name\":\"ClearLayer\"' 1 'the result screen'\n"
+        << "key Return\n"
+        << "await '\"ev\":\"replace\",\"name\":\"GameScene\"' 2 'retry after Return'\n"
+        << "await '\"ev\":\"scene\",\"name\":\"GameScene\"' 2 'second game'\n"
+        << "kill -TERM $pid\n"
+        << "wait $pid\n";
+    const int status = runDriver(driver.str());
+    const std::string text = readFile(trace);
+    ASSERT_EQ(status, 0) << report(text);
+
+    const std::vector<std::string> inOrder = {
+        R"("name":"rankingShowLeaderBoard")",
+        R"("ev":"scene","name":"GameScene")",
+        jump,
+        pause,
+        R"("op":"resumeMusic")",
+        jump,
+        R"("ev":"scene","name":"ClearLayer")",
+        R"("ev":"host","name":"reportFlurryWithEvent","args":["E_RETRY_BUTTON"])",
+        R"("ev":"scene","name":"GameScene")"};
+    expectInOrder(text, inOrder);
+
+    const fs::path replay = folder / "replay.jsonl";
+    const std::string command =
+        std::string("'") + CLOUDSTEPPER_EXECUTABLE + "' --headless --resources '" +
+        CLOUDSTEPPER_RESOURCES + "' --data-dir '" + (folder / "replay").string() + "' --script '" +
+        recording.string() + "' --trace '" + replay.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(shell(command), 0) << readFile(recording);
+    EXPECT_TRUE(readFile(replay) == text) << "the replay's trace differs; recording:\n"
+                                          << readFile(recording);
 }
 
 } // namespace
