@@ -3,6 +3,7 @@
 #include "tools/assetgen/AtlasBuilder.h"
 #include "tools/assetgen/ContactSheet.h"
 #include "tools/assetgen/Mp3Encoder.h"
+#include "tools/assetgen/SoundLevels.h"
 #include "tools/assetgen/SoundRecipe.h"
 #include "tools/assetgen/SoundSynth.h"
 #include "tools/assetgen/SvgRasterizer.h"
@@ -221,6 +222,8 @@ bool AssetPipeline::buildSound(const Manifest::Sound& sound) {
                            mp3.string(), error)) {
         return fail(error);
     }
+    // The mix is balanced by these: effects near the music's RMS, peaks with room to overlap.
+    std::cout << "      " << sound.file << ": " << SoundLevels::of(samples).describe() << "\n";
     return true;
 }
 
