@@ -13,7 +13,9 @@ namespace assetgen {
 //   beats 4                  beats per bar
 //   bars 10                  length in bars; or "length <seconds>" for effects
 //   loop on|off              on: tails wrap to the start so the seam joins
-//   gain 0.8                 peak level after normalising
+//   gain 0.8                 peak level after normalising; balance the mix by it (the
+//                            pipeline prints each sound's peak and RMS): effects within
+//                            about 6 dB of the music's RMS, and room for a few to overlap
 //   voice <name>             starts a voice; the lines below belong to it
 //     wave sine|triangle|square [duty]|saw|noise
 //     envelope <attack> <decay> <sustain level> <release>   seconds

@@ -66,19 +66,29 @@ class DiskOutput {
     }
     // The loudest sample written from byte `from` on.
     [[nodiscard]] int peakSince(std::uintmax_t from) const {
-        std::ifstream in(path_, std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(from & ~std::uintmax_t{1}));
         int peak = 0;
-        char pair[2];
-        while (in.read(pair, 2)) {
-            const auto sample = static_cast<std::int16_t>(
-                static_cast<std::uint8_t>(pair[0]) | (static_cast<std::uint8_t>(pair[1]) << 8));
-            peak = std::max(peak, std::abs(static_cast<int>(sample)));
-        }
+        forEachSampleSince(from, [&](int sample) { peak = std::max(peak, std::abs(sample)); });
         return peak;
+    }
+    // Samples (of either channel) at full scale, from byte `from` on.
+    [[nodiscard]] std::size_t fullScaleSince(std::uintmax_t from) const {
+        std::size_t count = 0;
+        forEachSampleSince(
+            from, [&](int sample) { count += sample == INT16_MAX || sample == INT16_MIN ? 1 : 0; });
+        return count;
     }
 
   private:
+    template <class Visit> void forEachSampleSince(std::uintmax_t from, Visit visit) const {
+        std::ifstream in(path_, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(from & ~std::uintmax_t{1}));
+        char pair[2];
+        while (in.read(pair, 2)) {
+            visit(static_cast<int>(static_cast<std::int16_t>(
+                static_cast<std::uint8_t>(pair[0]) | (static_cast<std::uint8_t>(pair[1]) << 8))));
+        }
+    }
+
     std::string path_;
 };
 
@@ -148,6 +158,36 @@ TEST_F(SdlMixerAudioTest, MusicSoundsUntilPausedOrStoppedAndReportsIt) {
     // A stopped track starts again from its kept data.
     audio->playBackgroundMusic("tone.wav", true);
     EXPECT_GT(peakOver(300ms), audible) << "music played again after a stop must sound";
+}
+
+// The game's own sounds as a fast climb plays them: the in-game music, a jump every 120 ms (so
+// each runs into the next), twice a super item's jump with a jump, and the zap and the fall of
+// the end over the music, all at the gain the game plays them at. The mix keeps its peaks
+// below -1 dBFS.
+TEST_F(SdlMixerAudioTest, AClimbsMixStaysBelowFullScale) {
+    const std::string sounds = std::string(CLOUDSTEPPER_RESOURCES) + "/sounds/";
+    ASSERT_TRUE(std::filesystem::is_regular_file(sounds + "SE_Jump.mp3"))
+        << sounds << " has no sounds: build the `resources` target";
+    const auto play = [&](const char* name) {
+        EXPECT_NE(audio->playEffect(sounds + name, false, 1.0f, 0.0f, 1.0f), 0u) << name;
+    };
+    const auto from = output().size();
+    audio->playBackgroundMusic(sounds + "BGM_InGame.mp3", true);
+    for (int beat = 0; beat < 24; ++beat) {
+        play("SE_Jump.mp3");
+        if (beat == 8 || beat == 16) {
+            play("SE_SpecialJump.mp3");
+        }
+        std::this_thread::sleep_for(120ms);
+    }
+    play("SE_Biribiri.mp3");
+    play("SE_Fall.mp3");
+    std::this_thread::sleep_for(1000ms);
+    const int peak = output().peakSince(from);
+    EXPECT_GT(peak, audible / 4) << "the climb must reach the output";
+    EXPECT_EQ(output().fullScaleSince(from), 0u) << "samples clipped at full scale";
+    // -1 dBFS
+    EXPECT_LT(peak, 29204) << "peak " << 20 * std::log10(peak / 32767.0) << " dBFS";
 }
 
 } // namespace

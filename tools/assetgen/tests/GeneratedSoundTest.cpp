@@ -1,9 +1,13 @@
 // Decodes every generated MP3 and checks its length against assets/manifest.txt, that it is
 // audible, and that a loop's last sample runs into its first without a jump.
 #include "tools/assetgen/Manifest.h"
+#include "tools/assetgen/SoundLevels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <mpg123.h>
 #include <vector>
 
@@ -89,6 +93,47 @@ TEST(GeneratedSound, EverySoundDecodesWithItsLengthAndIsAudible) {
             EXPECT_LE(seam, usualLargeStep) << "the loop clicks at its seam";
         }
     }
+}
+
+// Effects at most 6 dB above the quietest music's RMS, so none shouts over any track; and the
+// music's peak plus the peaks of the two loudest effects below -1 dBFS, so two effects over the
+// music never clip the mix, wherever their peaks fall.
+TEST(GeneratedSound, EffectsSitNearTheMusicAndOverlapsKeepHeadroom) {
+    ASSERT_EQ(mpg123_init(), MPG123_OK);
+    std::string error;
+    const auto manifest = Manifest::load(std::string(ASSETGEN_ASSETS) + "/manifest.txt", error);
+    ASSERT_TRUE(manifest) << error;
+    std::map<std::string, SoundLevels> music;
+    std::map<std::string, SoundLevels> effects;
+    for (const auto& sound : manifest->sounds) {
+        Decoded decoded;
+        ASSERT_TRUE(
+            decode(std::string(ASSETGEN_RESOURCES) + "/sounds/" + sound.file, decoded, error))
+            << error;
+        (sound.music ? music : effects)[sound.file] = SoundLevels::of(decoded.samples);
+    }
+    ASSERT_FALSE(music.empty());
+    ASSERT_FALSE(effects.empty());
+    const auto byRms = [](const auto& a, const auto& b) { return a.second.rmsDb < b.second.rmsDb; };
+    const auto byPeak = [](const auto& a, const auto& b) {
+        return a.second.peakDb < b.second.peakDb;
+    };
+    const auto quietest = *std::min_element(music.begin(), music.end(), byRms);
+    for (const auto& [file, levels] : effects) {
+        EXPECT_LE(levels.rmsDb, quietest.second.rmsDb + 6)
+            << file << " (" << levels.describe() << ") against " << quietest.first << " ("
+            << quietest.second.describe() << ")";
+    }
+    std::vector<double> effectPeaks;
+    for (const auto& [file, levels] : effects) {
+        effectPeaks.push_back(std::pow(10.0, levels.peakDb / 20));
+    }
+    std::sort(effectPeaks.begin(), effectPeaks.end(), std::greater<>());
+    const double loudestMusic =
+        std::pow(10.0, std::max_element(music.begin(), music.end(), byPeak)->second.peakDb / 20);
+    const double overlap =
+        loudestMusic + effectPeaks[0] + (effectPeaks.size() > 1 ? effectPeaks[1] : 0);
+    EXPECT_LT(20 * std::log10(overlap), -1.0) << "music and two effects at their peaks";
 }
 
 } // namespace
