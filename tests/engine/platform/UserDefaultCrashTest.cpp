@@ -51,7 +51,9 @@ TEST(UserDefaultCrashTest, AKillAtAnyMomentLeavesAWholeState) {
     std::int32_t lastSeen = 0;
     int killsMidRun = 0;
 
-    for (int round = 0; round < 50; ++round) {
+    // A loaded machine gets fewer flushes a round: go on past 50 rounds until the children
+    // have really counted, so the rounds check something (bounded, so a stuck store fails).
+    for (int round = 0; round < 50 || (lastSeen <= 10 && round < 1000); ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0) << "fork failed";
         if (child == 0) {
