@@ -1,5 +1,6 @@
 #include "desktop/HeadlessLoop.h"
 
+#include "desktop/QuitRequest.h"
 #include "desktop/SceneCapture.h"
 #include "engine/backends/sdl/OffscreenRenderer.h"
 #include "engine/platform/Director.h"
@@ -50,6 +51,9 @@ void HeadlessLoop::afterDraw(engine::Renderer& drawn) {
 }
 
 bool HeadlessLoop::stepFrame() {
+    if (QuitRequest::requested()) {
+        return false;
+    }
     runBeforeStep();
     engine::Director& director = engine::Director::instance();
     engine::Renderer* renderer = &nullRenderer_;

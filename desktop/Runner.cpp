@@ -5,6 +5,7 @@
 #include "desktop/CommandLine.h"
 #include "desktop/HeadlessLoop.h"
 #include "desktop/InputRecorder.h"
+#include "desktop/QuitRequest.h"
 #include "desktop/Script.h"
 #include "desktop/ScriptRunner.h"
 #include "desktop/WindowLoop.h"
@@ -265,7 +266,7 @@ int Runner::run(const std::vector<std::string>& args) {
                 const std::int64_t frames =
                     options.frames.value_or(autopilot ? autoplayFramesPerGame * options.games : 0);
                 for (std::int64_t i = 0; i < frames; ++i) {
-                    if (autopilot && autopilot->finished()) {
+                    if ((autopilot && autopilot->finished()) || QuitRequest::requested()) {
                         break;
                     }
                     if (director.isAnimating() && !loop.stepFrame()) {
@@ -287,7 +288,9 @@ int Runner::run(const std::vector<std::string>& args) {
             loop.setBeforeStep(nullptr);
             recorder.finish();
         }
-        // Captures still being encoded finish before the store and the trace close.
+        // However the loop ended (its script, `quit`, the window closed, a signal, the Java
+        // host's exit), the same shutdown. Captures still being encoded finish before the
+        // store and the trace close.
         capture.waitForWorkers();
         application.shutdown();
         director.end();
@@ -295,6 +298,7 @@ int Runner::run(const std::vector<std::string>& args) {
     }
     engine::AudioEngine::setInstance(nullptr);
     engine::Trace::close();
+    QuitRequest::clear();
     return status;
 }
 

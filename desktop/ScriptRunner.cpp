@@ -3,6 +3,7 @@
 #include "desktop/FrameLoop.h"
 #include "desktop/NodeDump.h"
 #include "desktop/NodePath.h"
+#include "desktop/QuitRequest.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Director.h"
@@ -52,6 +53,10 @@ void callHost(const ScriptCommand& command) {
 
 int ScriptRunner::run(const ParsedScript& script) {
     for (const ScriptCommand& command : script.commands) {
+        // Asked to quit: the rest of the script is not run, as after `quit`.
+        if (QuitRequest::requested()) {
+            return 0;
+        }
         std::string error;
         bool quit = false;
         if (!execute(command, error, quit)) {

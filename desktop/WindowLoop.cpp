@@ -1,6 +1,7 @@
 #include "desktop/WindowLoop.h"
 
 #include "desktop/InputRecorder.h"
+#include "desktop/QuitRequest.h"
 #include "engine/backends/sdl/WindowRenderer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
@@ -263,7 +264,7 @@ bool WindowLoop::pumpEvents(bool scripted) {
     while (SDL_PollEvent(&event)) {
         handleEvent(event, scripted);
     }
-    return !quit_;
+    return !quit_ && !QuitRequest::requested();
 }
 
 void WindowLoop::handleEvent(const SDL_Event& event, bool scripted) {

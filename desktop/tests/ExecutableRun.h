@@ -1,13 +1,23 @@
 #pragma once
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 // Running the built executable from tests and reading what it wrote.
 namespace desktop_tests {
@@ -49,5 +59,140 @@ inline void removeFolder(const std::filesystem::path& folder) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
+
+// A program started in the background, optionally through a wrapper (xvfb-run), that writes
+// its own process id to a file first, so a signal reaches the program and not the wrapper.
+// Standard output and error go to the files given. Whatever still runs at the end is killed.
+class BackgroundRun {
+  public:
+    struct Command {
+        std::vector<std::string> wrapper;
+        std::vector<std::string> program;
+        // NAME=VALUE, added to this process's environment.
+        std::vector<std::string> environment;
+    };
+
+    BackgroundRun(const Command& command, const std::filesystem::path& folder,
+                  const std::string& name)
+        : pidFile_(folder / (name + ".pid")), out_(folder / (name + ".out")),
+          err_(folder / (name + ".err")) {
+        std::vector<std::string> words = command.wrapper;
+        for (const char* word : {"sh", "-c", "echo $$ >\"$0\" && exec \"$@\""}) {
+            words.emplace_back(word);
+        }
+        words.push_back(pidFile_.string());
+        words.insert(words.end(), command.program.begin(), command.program.end());
+        std::vector<std::string> environment = command.environment;
+        for (char** variable = environ; *variable; ++variable) {
+            environment.emplace_back(*variable);
+        }
+        std::vector<char*> argv = pointers(words);
+        std::vector<char*> envp = pointers(environment);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&files, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        if (posix_spawnp(&child_, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) {
+            child_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ~BackgroundRun() {
+        if (running()) {
+            stop();
+        }
+    }
+    BackgroundRun(const BackgroundRun&) = delete;
+    BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+    [[nodiscard]] bool started() const { return child_ > 0; }
+
+    // Polls until ready() holds; false when the run ended first or nothing happened for a
+    // minute (a hang, not a measure: the runs take seconds).
+    bool waitUntil(const std::function<bool()>& ready) {
+        const auto giveUp = std::chrono::steady_clock::now() + guard;
+        while (running() && std::chrono::steady_clock::now() < giveUp) {
+            if (ready() && programPid() > 0) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // Sends the signal to the program (not its wrapper) and waits for the run to end.
+    RunResult signalAndWait(int signal) {
+        if (running() && programPid() > 0) {
+            ::kill(programPid(), signal);
+        }
+        return waitForEnd();
+    }
+
+    // The run's exit code, -1 when it did not exit normally or was still running after a
+    // minute (then it is killed).
+    RunResult waitForEnd() {
+        const auto giveUp = std::chrono::steady_clock::now() + guard;
+        while (running() && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (running()) {
+            stop();
+        }
+        RunResult result;
+        result.status = WIFEXITED(raw_) ? WEXITSTATUS(raw_) : -1;
+        result.out = readFile(out_);
+        result.err = readFile(err_);
+        if (!WIFEXITED(raw_)) {
+            result.err += WIFSIGNALED(raw_)
+                              ? "\n(ended by signal " + std::to_string(WTERMSIG(raw_)) + ")"
+                              : std::string("\n(still running: killed)");
+        }
+        return result;
+    }
+
+  private:
+    static constexpr std::chrono::seconds guard{60};
+
+    static std::vector<char*> pointers(std::vector<std::string>& words) {
+        std::vector<char*> list;
+        for (std::string& word : words) {
+            list.push_back(word.data());
+        }
+        list.push_back(nullptr);
+        return list;
+    }
+
+    bool running() {
+        if (child_ <= 0 || ended_) {
+            return false;
+        }
+        if (::waitpid(child_, &raw_, WNOHANG) == child_) {
+            ended_ = true;
+        }
+        return !ended_;
+    }
+
+    pid_t programPid() const { return static_cast<pid_t>(std::atol(readFile(pidFile_).c_str())); }
+
+    void stop() {
+        if (programPid() > 0) {
+            ::kill(programPid(), SIGKILL);
+        }
+        ::kill(child_, SIGKILL);
+        ::waitpid(child_, &raw_, 0);
+        ended_ = true;
+        raw_ = -1;
+    }
+
+    std::filesystem::path pidFile_;
+    std::filesystem::path out_;
+    std::filesystem::path err_;
+    pid_t child_ = -1;
+    bool ended_ = false;
+    int raw_ = -1;
+};
 
 } // namespace desktop_tests
