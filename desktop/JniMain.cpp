@@ -1,3 +1,4 @@
+#include "desktop/QuitRequest.h"
 #include "desktop/Runner.h"
 
 #include <jni.h>
@@ -24,4 +25,11 @@ Java_tanpelgames_cloudstepper_cloudstepper_runMain(JNIEnv* env, jclass, jobjectA
         env->DeleteLocalRef(text);
     }
     return desktop::Runner::run(arguments);
+}
+
+// The Java host's shutdown hook: the running game leaves its loop through the same shutdown as
+// the executable's on a signal, and runMain returns. Any thread; returns at once.
+extern "C" JNIEXPORT void JNICALL Java_tanpelgames_cloudstepper_cloudstepper_requestQuit(JNIEnv*,
+                                                                                         jclass) {
+    desktop::QuitRequest::request();
 }

@@ -1,5 +1,6 @@
-// The desktop Java host (host/java): what it prints for each call, and its storage-permission
-// request answering later from a thread of its own.
+// The desktop Java host (host/java): what it prints for each call, its storage-permission
+// request answering later from a thread of its own, and the game's shutdown when the VM is
+// ended by a signal.
 
 #include "Classes/platform/NativeBridge.h"
 #include "JniTestSupport.h"
@@ -8,6 +9,10 @@
 #include "engine/platform/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+
+#ifdef CLOUDSTEPPER_NATIVE_LIBRARY
+#include "desktop/tests/ShutdownScenario.h"
+#endif
 
 #include <chrono>
 #include <functional>
@@ -186,5 +191,42 @@ TEST(DesktopHost, PermissionRequestIsAnsweredLaterFromAThreadOfItsOwn) {
         director.resetForTests();
     }
 }
+
+#ifdef CLOUDSTEPPER_NATIVE_LIBRARY
+
+// The Java host as a player starts it: a VM of its own running main, which runs the game.
+class DesktopHostShutdown : public desktop_tests::ShutdownTest {
+  protected:
+    desktop_tests::GameProgram program() const override {
+        desktop_tests::GameProgram program;
+        program.command.program = {CLOUDSTEPPER_JAVA_EXECUTABLE, "-cp", CLOUDSTEPPER_HOST_CLASS_DIR,
+                                   "-Dcloudstepper.library=" CLOUDSTEPPER_NATIVE_LIBRARY,
+                                   // A crash report, if any, stays with the run's files.
+                                   "-XX:ErrorFile=" + crashReport().string(),
+                                   "tanpelgames.cloudstepper.cloudstepper"};
+        program.display = {"--headless"};
+        program.resources = CLOUDSTEPPER_RESOURCES;
+        return program;
+    }
+    std::filesystem::path crashReport() const { return folder / "hs_err.log"; }
+};
+
+TEST_P(DesktopHostShutdown, KeepsTheSoundSwitchesWrittenWithoutAFlush) {
+    scenario().expectSoundSwitchesKept(GetParam().signal);
+    EXPECT_FALSE(std::filesystem::exists(crashReport()))
+        << desktop_tests::readFile(crashReport()).substr(0, 2000);
+}
+
+TEST_P(DesktopHostShutdown, FinishesTheRecordingSoItReplays) {
+    scenario().expectRecordingFinished(GetParam().signal);
+    EXPECT_FALSE(std::filesystem::exists(crashReport()))
+        << desktop_tests::readFile(crashReport()).substr(0, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DesktopHostShutdown,
+                         ::testing::ValuesIn(desktop_tests::shutdownCases()),
+                         desktop_tests::shutdownCaseName);
+
+#endif
 
 } // namespace

@@ -4,6 +4,7 @@ import java.io.FileDescriptor;
 import java.io.FileOutputStream;
 import java.io.PrintStream;
 import java.nio.charset.StandardCharsets;
+import java.util.concurrent.CountDownLatch;
 
 /**
  * The desktop stand-in for the phone's host activity. Every static method below is one the game
@@ -26,6 +27,13 @@ public class cloudstepper {
 
     /** The desktop executable's main, inside this VM; answers its exit code. */
     public static native int runMain(String[] args);
+
+    /** Asks the running game to leave its loop through its shutdown; runMain then returns. */
+    public static native void requestQuit();
+
+    private static volatile boolean gameStarted;
+    private static volatile int gameExitCode;
+    private static final CountDownLatch gameEnded = new CountDownLatch(1);
 
     public static void setWindowSize(float width, float height) {
         print("setWindowSize(" + width + ", " + height + ")");
@@ -162,7 +170,9 @@ public class cloudstepper {
                             + e.getMessage());
             System.exit(2);
         }
-        int exitCode;
+        Runtime.getRuntime().addShutdownHook(new Thread(cloudstepper::endGame, "end-game"));
+        int exitCode = 1;
+        gameStarted = true;
         try {
             exitCode = runMain(args);
         } catch (UnsatisfiedLinkError e) {
@@ -170,8 +180,41 @@ public class cloudstepper {
                     "cloudstepper: the native library has no runMain entry point: "
                             + e.getMessage());
             exitCode = 2;
+        } finally {
+            gameExitCode = exitCode;
+            gameEnded.countDown();
         }
         System.out.flush();
         System.exit(exitCode);
+    }
+
+    /**
+     * The VM is exiting (a signal, a logout) while the game runs: the game ends through its own
+     * shutdown (recording, captures, settings, trace) before the VM takes the process down, so
+     * no native code runs while the process exits. The run ended in order, so the process exits
+     * with the game's status, not the signal's.
+     */
+    private static void endGame() {
+        if (!gameStarted || gameEnded.getCount() == 0) {
+            return; // not started, or main's own System.exit
+        }
+        try {
+            requestQuit();
+        } catch (UnsatisfiedLinkError e) {
+            System.err.println(
+                    "cloudstepper: the native library has no requestQuit entry point: "
+                            + e.getMessage());
+            return;
+        }
+        while (gameEnded.getCount() > 0) {
+            try {
+                gameEnded.await();
+            } catch (InterruptedException e) {
+                // Nothing may cut the game's shutdown short; wait on.
+            }
+        }
+        System.out.flush();
+        System.err.flush();
+        Runtime.getRuntime().halt(gameExitCode);
     }
 }
