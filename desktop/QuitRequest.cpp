@@ -8,13 +8,15 @@ namespace desktop {
 
 namespace {
 
-// Read and written from signal handlers: only a lock-free atomic is safe there.
+// Read and written from signal handlers: only lock-free atomics are safe there.
 std::atomic<bool> quitRequested{false};
+std::atomic<bool> served{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void onQuitSignal(int number) {
-    if (quitRequested.exchange(true)) {
-        // Already ending (a shutdown that hangs, an impatient user): the signal's own way.
+    // Not started (a script still being read from a pipe), or already ending (a shutdown
+    // that hangs, an impatient user): the signal's own way.
+    if (!served.load() || quitRequested.exchange(true)) {
         std::signal(number, SIG_DFL);
         std::raise(number);
     }
@@ -30,7 +32,12 @@ bool QuitRequest::requested() {
     return quitRequested.load();
 }
 
+void QuitRequest::serve() {
+    served.store(true);
+}
+
 void QuitRequest::clear() {
+    served.store(false);
     quitRequested.store(false);
 }
 

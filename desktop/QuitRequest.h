@@ -10,7 +10,10 @@ class QuitRequest {
     // Safe from any thread and from a signal handler.
     static void request();
     [[nodiscard]] static bool requested();
-    // Once a run has shut down, so a later run in the same process starts afresh.
+    // From here on a run is there to serve the request (before, a signal has nothing to keep
+    // and ends the process at once). A request made earlier waits for it.
+    static void serve();
+    // Once the run has shut down: no longer served, and a later run starts afresh.
     static void clear();
 
     // Points the three signals at request(). A second one while the run is already ending

@@ -154,6 +154,8 @@ int Runner::run(const std::vector<std::string>& args) {
         }
         script = Script::parse(text);
     }
+    // Nothing was written before this point; from here on an outside quit has a run to end.
+    QuitRequest::serve();
     checkReplay(script, options, options.script);
     // A script's seed lines all come before its first frame; the last one wins over --seed.
     std::optional<std::uint64_t> seed = options.seed;

@@ -31,6 +31,8 @@ inline std::string readFile(const std::filesystem::path& path) {
 
 struct RunResult {
     int status = -1;
+    // The signal that ended the process, 0 when it exited.
+    int signal = 0;
     std::string out;
     std::string err;
 };
@@ -143,6 +145,7 @@ class BackgroundRun {
         }
         RunResult result;
         result.status = WIFEXITED(raw_) ? WEXITSTATUS(raw_) : -1;
+        result.signal = WIFSIGNALED(raw_) ? WTERMSIG(raw_) : 0;
         result.out = readFile(out_);
         result.err = readFile(err_);
         if (!WIFEXITED(raw_)) {
