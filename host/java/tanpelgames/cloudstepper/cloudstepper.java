@@ -191,8 +191,8 @@ public class cloudstepper {
     /**
      * The VM is exiting (a signal, a logout) while the game runs: the game ends through its own
      * shutdown (recording, captures, settings, trace) before the VM takes the process down, so
-     * no native code runs while the process exits. The run ended in order, so the process exits
-     * with the game's status, not the signal's.
+     * the game's thread no longer steps frames while the process exits. The run ended in order,
+     * so the process exits with the game's status, not the signal's.
      */
     private static void endGame() {
         if (!gameStarted || gameEnded.getCount() == 0) {
