@@ -1,7 +1,6 @@
 #include "desktop/InputRecorder.h"
 
 #include "engine/base/Json.h"
-#include "engine/base/Log.h"
 #include "engine/platform/Director.h"
 
 #include <cerrno>
@@ -16,31 +15,42 @@ InputRecorder::~InputRecorder() {
 }
 
 bool InputRecorder::open(const std::string& path, std::uint64_t seed, const std::string& buildId) {
+    path_ = path;
     file_ = std::fopen(path.c_str(), "w");
     if (!file_) {
-        LOG_ERROR("main", "record: cannot open %s: %s", path.c_str(), std::strerror(errno));
+        fail("open");
         return false;
     }
     line("# recorded session: replay with --headless --script FILE");
     line("seed " + std::to_string(seed));
     line("build " + buildId);
-    return true;
+    return error_.empty();
+}
+
+void InputRecorder::fail(const char* what) {
+    if (error_.empty()) {
+        error_ = std::string("cannot ") + what + " the record file '" + path_ +
+                 "': " + std::strerror(errno);
+    }
 }
 
 void InputRecorder::line(const std::string& text) {
-    if (!file_) {
+    // After a failed write nothing more goes out: the file keeps the whole lines it has.
+    if (!file_ || !error_.empty()) {
         return;
     }
+    std::string lines;
     // The steps since the last line come first: the input goes out in the step after them.
     if (steps_ > written_) {
-        const std::string frames = "frames " + std::to_string(steps_ - written_) + "\n";
-        std::fputs(frames.c_str(), file_);
+        lines = "frames " + std::to_string(steps_ - written_) + "\n";
         written_ = steps_;
     }
-    std::fputs(text.c_str(), file_);
-    std::fputc('\n', file_);
+    lines += text;
+    lines += '\n';
     // Line by line, so a session that crashes still leaves its input up to the crash.
-    std::fflush(file_);
+    if (std::fputs(lines.c_str(), file_) == EOF || std::fflush(file_) != 0) {
+        fail("write");
+    }
 }
 
 void InputRecorder::touch(engine::TouchPhase phase, int finger, engine::Vec2 location) {
@@ -61,13 +71,15 @@ void InputRecorder::lifecycle(bool background) {
     line(background ? "background" : "foreground");
 }
 
-void InputRecorder::finish() {
-    if (!file_) {
-        return;
+bool InputRecorder::finish() {
+    if (file_) {
+        line("quit");
+        if (std::fclose(file_) != 0) {
+            fail("write");
+        }
+        file_ = nullptr;
     }
-    line("quit");
-    std::fclose(file_);
-    file_ = nullptr;
+    return error_.empty();
 }
 
 } // namespace desktop

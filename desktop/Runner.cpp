@@ -50,8 +50,10 @@ using ApplicationClass = GameApplication;
 using ApplicationClass = DemoApplication;
 #endif
 
-void fail(const std::string& message) {
+// Says what failed, on standard error; returns the exit status it calls for.
+int fail(const std::string& message) {
     std::fprintf(stderr, "cloudstepper: %s\n", message.c_str());
+    return 1;
 }
 
 bool readScript(const std::string& path, std::string& text) {
@@ -177,8 +179,7 @@ int Runner::run(const std::vector<std::string>& args) {
     InputRecorder recorder;
     const bool recording = !options.record.empty();
     if (recording && !recorder.open(options.record, *seed, CLOUDSTEPPER_BUILD_ID)) {
-        fail("cannot open the record file '" + options.record + "'");
-        return 1;
+        return fail(recorder.error());
     }
     if (!options.trace.empty() && !engine::Trace::open(options.trace)) {
         fail("cannot open the trace file '" + options.trace + "'");
@@ -288,7 +289,9 @@ int Runner::run(const std::vector<std::string>& args) {
                     cpu > 0 ? games / cpu : 0.0);
             }
             loop.setBeforeStep(nullptr);
-            recorder.finish();
+            if (!recorder.finish()) {
+                status = fail(recorder.error());
+            }
         }
         // However the loop ended (its script, `quit`, the window closed, a signal, the Java
         // host's exit), the same shutdown. Captures still being encoded finish before the
@@ -299,7 +302,9 @@ int Runner::run(const std::vector<std::string>& args) {
         window.reset();
     }
     engine::AudioEngine::setInstance(nullptr);
-    engine::Trace::close();
+    if (!engine::Trace::close()) {
+        status = fail(engine::Trace::failure());
+    }
     QuitRequest::clear();
     return status;
 }

@@ -268,4 +268,45 @@ TEST_F(ExecutableTest, WindowUnderXServerDrawsTheScene) {
     EXPECT_GT(differing, 0) << "every pixel of the window's frame is one colour";
 }
 
+TEST_F(ExecutableTest, TraceOrRecordThatCannotBeWrittenNamesTheFileAndExitsOne) {
+    // Forty trips to the background write a trace of some 13 KB.
+    std::string cycles;
+    for (int i = 0; i < 40; ++i) {
+        cycles += "frames 2\nbackground\nforeground\n";
+    }
+    const fs::path script = writeScript("cycles.txt", cycles);
+    const std::string scripted = "--headless --seed 5 --log-level error --resources '" +
+                                 std::string(CLOUDSTEPPER_RESOURCES) + "' --data-dir '" +
+                                 (folder / "data").string() + "' --script '" + script.string() +
+                                 "' --trace ";
+    const std::string autoplay = "--headless --seed 3 --log-level error --resources '" +
+                                 std::string(CLOUDSTEPPER_RESOURCES) + "' --data-dir '" +
+                                 (folder / "auto").string() + "' --autoplay random --games 30 " +
+                                 "--record ";
+    // A disk that fills up mid-run: writes past a limit of two blocks (1 or 2 KiB, by the
+    // shell) fail with EFBIG instead of ending the process.
+    const std::string smallDisk = "trap '' XFSZ; ulimit -f 2;";
+    struct Case {
+        std::string file;
+        std::string arguments;
+        std::string prefix;
+        const char* expected;
+    };
+    const std::string cutTrace = (folder / "cut.jsonl").string();
+    const std::string cutRecord = (folder / "cut.txt").string();
+    const Case cases[] = {
+        {"/dev/full", scripted + "/dev/full", "", "cannot write the trace file '/dev/full'"},
+        {"/dev/full", autoplay + "/dev/full", "", "cannot write the record file '/dev/full'"},
+        {cutTrace, scripted + "'" + cutTrace + "'", smallDisk, "cannot write the trace file '"},
+        {cutRecord, autoplay + "'" + cutRecord + "'", smallDisk, "cannot write the record file '"},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = run(c.arguments, c.prefix);
+        EXPECT_EQ(result.status, 1) << c.arguments << ": " << result.err;
+        EXPECT_NE(result.err.find(c.expected), std::string::npos)
+            << c.arguments << ": expected '" << c.expected << "', got '" << result.err << "'";
+        EXPECT_NE(result.err.find(c.file), std::string::npos) << result.err;
+    }
+}
+
 } // namespace

@@ -16,6 +16,11 @@ struct Output {
     std::mutex mutex;
     std::FILE* file = nullptr;
     bool ownsFile = false;
+    // The file's name as given, for the error that names it.
+    std::string path;
+    // The first write that failed; no line goes out after it, so the file ends on whole lines
+    // where the disk allowed them.
+    std::string failure;
     Trace::Sink sink;
 };
 
@@ -24,12 +29,18 @@ Output& output() {
     return instance;
 }
 
+void failLocked(Output& out, int error) {
+    if (out.failure.empty()) {
+        out.failure = "cannot write the trace file '" + out.path + "': " + std::strerror(error);
+    }
+}
+
+// Buffered bytes reach the file only at the flush or the close: both can find the disk full.
 void closeLocked(Output& out) {
     if (out.file) {
-        if (out.ownsFile) {
-            std::fclose(out.file);
-        } else {
-            std::fflush(out.file);
+        const int result = out.ownsFile ? std::fclose(out.file) : std::fflush(out.file);
+        if (result != 0) {
+            failLocked(out, errno);
         }
     }
     out.file = nullptr;
@@ -73,11 +84,13 @@ void finish(std::string& line) {
     std::lock_guard lock(out.mutex);
     if (out.sink) {
         out.sink(line);
-    } else if (out.file) {
+    } else if (out.file && out.failure.empty()) {
         line += '\n';
-        std::fwrite(line.data(), 1, line.size(), out.file);
         // Flushed per line so a run that crashes still leaves its trace up to the crash.
-        std::fflush(out.file);
+        if (std::fwrite(line.data(), 1, line.size(), out.file) != line.size() ||
+            std::fflush(out.file) != 0) {
+            failLocked(out, errno);
+        }
     }
 }
 
@@ -87,6 +100,8 @@ bool Trace::open(const std::string& path) {
     Output& out = output();
     std::lock_guard lock(out.mutex);
     closeLocked(out);
+    out.path = path == "-" ? "standard output" : path;
+    out.failure.clear();
     if (path == "-") {
         out.file = stdout;
         out.ownsFile = false;
@@ -107,15 +122,23 @@ void Trace::openSink(Sink sink) {
     Output& out = output();
     std::lock_guard lock(out.mutex);
     closeLocked(out);
+    out.failure.clear();
     out.sink = std::move(sink);
     isOpen.store(static_cast<bool>(out.sink));
 }
 
-void Trace::close() {
+bool Trace::close() {
     Output& out = output();
     std::lock_guard lock(out.mutex);
     closeLocked(out);
     isOpen.store(false);
+    return out.failure.empty();
+}
+
+std::string Trace::failure() {
+    Output& out = output();
+    std::lock_guard lock(out.mutex);
+    return out.failure;
 }
 
 void Trace::scene(std::string_view name) {

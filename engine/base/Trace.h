@@ -24,7 +24,10 @@ class Trace {
     [[nodiscard]] static bool open(const std::string& path);
     // Sends lines to a function instead of a file (tests).
     static void openSink(Sink sink);
-    static void close();
+    // False when a line or the close could not be written (a full disk): failure() says why.
+    static bool close();
+    // The first write that failed, naming the file and the reason; empty while none has.
+    static std::string failure();
     static bool enabled() { return isOpen.load(std::memory_order_relaxed); }
 
     // The director sets the number of frames stepped so far.
