@@ -26,12 +26,8 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <system_error>
 
 #ifdef CLOUDSTEPPER_HAS_GAME
@@ -54,21 +50,6 @@ using ApplicationClass = DemoApplication;
 int fail(const std::string& message) {
     std::fprintf(stderr, "cloudstepper: %s\n", message.c_str());
     return 1;
-}
-
-bool readScript(const std::string& path, std::string& text) {
-    if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return false;
-    }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    text = contents.str();
-    return !file.bad();
 }
 
 std::string withSlash(std::string path) {
@@ -150,9 +131,8 @@ int Runner::run(const std::vector<std::string>& args) {
     const bool scripted = !options.script.empty();
     if (scripted) {
         std::string text;
-        if (!readScript(options.script, text)) {
-            fail("cannot read the script '" + options.script + "'");
-            return 1;
+        if (!Script::read(options.script, text, error)) {
+            return fail(error);
         }
         script = Script::parse(text);
     }

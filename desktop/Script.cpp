@@ -1,8 +1,13 @@
 #include "desktop/Script.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace desktop {
 
@@ -43,6 +48,49 @@ bool parseCoordinate(std::string_view text, float& value) {
 
 std::string quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
+}
+
+// Reads a whole script from fd, refusing (with reason) more than Script::maxBytes, and with
+// checkFile anything but a regular file.
+bool readScriptFrom(int fd, bool checkFile, std::string& text, std::string& reason) {
+    const std::string tooLarge = "it holds more than " + std::to_string(Script::maxBytes >> 20) +
+                                 " MiB, the most a script may";
+    if (checkFile) {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            reason = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+            return false;
+        }
+        if (static_cast<std::uint64_t>(info.st_size) > Script::maxBytes) {
+            reason = tooLarge;
+            return false;
+        }
+    }
+    // One byte past the most tells a file that grew after the check, or a pipe, from one that
+    // fits.
+    text.clear();
+    char buffer[65536];
+    while (text.size() <= Script::maxBytes) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    text.clear();
+    reason = tooLarge;
+    return false;
 }
 
 // Checks and converts one line; fills error with "expected ..." on failure.
@@ -238,6 +286,29 @@ class LineParser {
 
 std::string ScriptError::describe() const {
     return std::to_string(line) + ": " + message;
+}
+
+bool Script::read(const std::string& path, std::string& text, std::string& error) {
+    std::string reason;
+    if (path == "-") {
+        if (!readScriptFrom(STDIN_FILENO, false, text, reason)) {
+            error = "cannot read the script from standard input: " + reason;
+            return false;
+        }
+        return true;
+    }
+    // Without O_NONBLOCK a FIFO would hold the start until something writes into it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read the script " + quoted(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool read = readScriptFrom(fd, true, text, reason);
+    ::close(fd);
+    if (!read) {
+        error = "cannot read the script " + quoted(path) + ": " + reason;
+    }
+    return read;
 }
 
 std::uint64_t Script::framesForSeconds(double seconds) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,6 +57,12 @@ struct ParsedScript {
 
 class Script {
   public:
+    // The most a script may hold: far more than hours of recorded play, far less than a device
+    // or a runaway pipe would feed.
+    static constexpr std::size_t maxBytes = std::size_t{16} << 20;
+    // Reads the script at path ("-" is standard input). Refuses what is not a regular file and
+    // what holds more than maxBytes; error then names the script and the reason.
+    [[nodiscard]] static bool read(const std::string& path, std::string& text, std::string& error);
     [[nodiscard]] static ParsedScript parse(std::string_view text);
     // Frames that `wait seconds` steps: floor(seconds * 60 + 0.5).
     [[nodiscard]] static std::uint64_t framesForSeconds(double seconds);

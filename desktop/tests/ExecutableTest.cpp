@@ -309,4 +309,38 @@ TEST_F(ExecutableTest, TraceOrRecordThatCannotBeWrittenNamesTheFileAndExitsOne) 
     }
 }
 
+TEST_F(ExecutableTest, ScriptThatIsNoRegularFileOrTooLargeIsRefused) {
+    // Just over the 16 MiB a script may hold, in lines that would each do nothing.
+    std::string comments;
+    while (comments.size() <= 16u << 20) {
+        comments += "# a comment that does nothing at all, many times over\n";
+    }
+    const fs::path big = writeScript("big.txt", comments);
+    const fs::path scripts = folder / "scripts";
+    fs::create_directory(scripts);
+    struct Case {
+        std::string script;
+        std::string prefix;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"'" + scripts.string() + "'", "",
+         "cannot read the script '" + scripts.string() + "': it is a folder"},
+        {"/dev/null", "", "cannot read the script '/dev/null': it is not a regular file"},
+        {"'" + big.string() + "'", "",
+         "cannot read the script '" + big.string() + "': it holds more than 16 MiB"},
+        {"-", "cat '" + big.string() + "' |",
+         "cannot read the script from standard input: it holds more than 16 MiB"},
+    };
+    for (const Case& c : cases) {
+        const RunResult result =
+            run("--headless --seed 5 --resources '" + std::string(CLOUDSTEPPER_RESOURCES) +
+                    "' --data-dir '" + (folder / "data").string() + "' --script " + c.script,
+                c.prefix);
+        EXPECT_EQ(result.status, 1) << c.script << ": " << result.err;
+        EXPECT_NE(result.err.find(c.expected), std::string::npos)
+            << c.script << ": expected '" << c.expected << "', got '" << result.err << "'";
+    }
+}
+
 } // namespace
