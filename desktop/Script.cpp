@@ -93,6 +93,32 @@ bool readScriptFrom(int fd, bool checkFile, std::string& text, std::string& reas
     return false;
 }
 
+// A capture or dump file stays inside the data folder: a relative path whose `..` parts never
+// climb above its start, and which names something below it.
+bool staysInside(std::string_view path) {
+    if (path.starts_with('/')) {
+        return false;
+    }
+    int depth = 0;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string_view::npos) {
+            slash = path.size();
+        }
+        const std::string_view part = path.substr(start, slash - start);
+        if (part == "..") {
+            if (--depth < 0) {
+                return false;
+            }
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        start = slash + 1;
+    }
+    return depth > 0;
+}
+
 // Checks and converts one line; fills error with "expected ..." on failure.
 class LineParser {
   public:
@@ -152,6 +178,12 @@ class LineParser {
         if (name == "capture" || name == "dump") {
             command.kind = name == "capture" ? Kind::Capture : Kind::Dump;
             if (!arity(1, std::string(name) + " FILE", error)) {
+                return false;
+            }
+            if (!staysInside(words[1])) {
+                error = "expected a file inside the data folder (a relative path that stays in "
+                        "it), got " +
+                        quoted(words[1]);
                 return false;
             }
             command.text = std::string(words[1]);

@@ -9,6 +9,7 @@
 #include "engine/platform/Director.h"
 #include "engine/scene/Scene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -131,10 +132,16 @@ bool ScriptRunner::execute(const ScriptCommand& command, std::string& error, boo
         callHost(command);
         return true;
     case Kind::Capture:
+        if (!staysInDataFolder(command.text, error)) {
+            return false;
+        }
         // A failed capture is traced as such; the run goes on, as the game's would.
         (void)setup_.loop->capture(dataPath(command.text));
         return true;
     case Kind::Dump: {
+        if (!staysInDataFolder(command.text, error)) {
+            return false;
+        }
         const std::string path = dataPath(command.text);
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
@@ -183,10 +190,30 @@ bool ScriptRunner::stepFrames(std::uint64_t count) {
 }
 
 std::string ScriptRunner::dataPath(const std::string& file) const {
-    if (!file.empty() && file.front() == '/') {
-        return file;
-    }
     return setup_.dataDir + file;
+}
+
+bool ScriptRunner::staysInDataFolder(const std::string& file, std::string& error) const {
+    // The parser has kept the path itself inside; a link in the folder may still lead out.
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    const fs::path root = fs::canonical(setup_.dataDir, failed);
+    const fs::path named = root / file;
+    fs::path target = fs::weakly_canonical(named, failed);
+    // A link that leads nowhere yet would have the write make its target, wherever it is.
+    std::error_code absent;
+    if (!failed && fs::is_symlink(fs::symlink_status(named, absent)) &&
+        !fs::exists(named, absent)) {
+        target = fs::read_symlink(named, failed);
+    }
+    const auto [inRoot, inTarget] =
+        std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+    if (!failed && !root.empty() && inRoot == root.end() && inTarget != target.end()) {
+        return true;
+    }
+    error = "expected a file inside the data folder, got '" + file + "', which leads to '" +
+            target.string() + "'";
+    return false;
 }
 
 } // namespace desktop

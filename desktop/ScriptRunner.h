@@ -35,6 +35,8 @@ class ScriptRunner {
     bool execute(const ScriptCommand& command, std::string& error, bool& quit);
     bool stepFrames(std::uint64_t count);
     [[nodiscard]] std::string dataPath(const std::string& file) const;
+    // False with error filled when file, through the links in the data folder, leads out of it.
+    bool staysInDataFolder(const std::string& file, std::string& error) const;
 
     Setup setup_;
     // Fingers of taps whose touch-up goes out after the next stepped frame.

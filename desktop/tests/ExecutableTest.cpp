@@ -343,4 +343,46 @@ TEST_F(ExecutableTest, ScriptThatIsNoRegularFileOrTooLargeIsRefused) {
     }
 }
 
+TEST_F(ExecutableTest, CaptureAndDumpStayInsideTheDataFolder) {
+    const fs::path outside = folder / "outside";
+    fs::create_directories(outside);
+    const std::string lines[] = {
+        "capture " + (outside / "absolute.png").string(),
+        "dump " + (outside / "absolute.json").string(),
+        "dump ../outside/up.json",
+        "capture shots/../../outside/up.png",
+        // A folder inside the data folder that is a link to one outside it.
+        "dump link/through.json",
+        "capture link/through.png",
+        "dump link",
+        // A link to a file not made yet: writing through it would make the file outside.
+        "dump dangling",
+    };
+    int run = 0;
+    for (const std::string& line : lines) {
+        const std::string data = "data" + std::to_string(++run);
+        fs::create_directories(folder / data);
+        fs::create_directory_symlink(outside, folder / data / "link");
+        fs::create_symlink(outside / "made.json", folder / data / "dangling");
+        const fs::path script =
+            writeScript(data + ".txt", "frames 2\n" + line + "\ndump after.json\n");
+        const RunResult result = runScript(script, data);
+        EXPECT_EQ(result.status, 1) << line << ": " << result.err;
+        EXPECT_NE(result.err.find("2: expected a file inside the data folder"), std::string::npos)
+            << line << ": " << result.err;
+        EXPECT_FALSE(fs::exists(folder / data / "after.json")) << line;
+    }
+    EXPECT_TRUE(fs::is_empty(outside)) << "a file was written outside the data folder";
+
+    // Inside is fine, links included.
+    fs::create_directories(folder / "inside" / "real");
+    fs::create_directory_symlink(folder / "inside" / "real", folder / "inside" / "alias");
+    const fs::path script =
+        writeScript("inside.txt", "frames 2\ndump a/../top.json\ndump alias/deep.json\n");
+    const RunResult result = runScript(script, "inside");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::exists(folder / "inside" / "top.json"));
+    EXPECT_TRUE(fs::exists(folder / "inside" / "real" / "deep.json"));
+}
+
 } // namespace

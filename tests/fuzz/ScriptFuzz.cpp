@@ -12,8 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parsed.error && parsed.error->line <= 0) {
         __builtin_trap();
     }
+    using Kind = desktop::ScriptCommand::Kind;
     for (const desktop::ScriptCommand& command : parsed.commands) {
         if (parsed.error && command.line >= parsed.error->line) {
+            __builtin_trap();
+        }
+        // A file the script writes never starts outside the data folder.
+        const std::string_view file = command.text;
+        if ((command.kind == Kind::Capture || command.kind == Kind::Dump) &&
+            (file.starts_with('/') || file == ".." || file.starts_with("../"))) {
             __builtin_trap();
         }
     }
