@@ -3,6 +3,7 @@
 #include "desktop/Autopilot.h"
 #include "desktop/AutopilotPolicy.h"
 #include "desktop/CommandLine.h"
+#include "desktop/DataFolderLock.h"
 #include "desktop/HeadlessLoop.h"
 #include "desktop/InputRecorder.h"
 #include "desktop/QuitRequest.h"
@@ -126,6 +127,11 @@ int Runner::run(const std::vector<std::string>& args) {
         files.setWritablePath(withSlash(options.dataDir));
     }
     const std::string dataDir = withSlash(files.writablePath());
+    // Held to the end of the run: two games on one folder would overwrite each other's store.
+    DataFolderLock lock;
+    if (!lock.take(dataDir, error)) {
+        return fail(error);
+    }
 
     ParsedScript script;
     const bool scripted = !options.script.empty();

@@ -198,4 +198,67 @@ class BackgroundRun {
     int raw_ = -1;
 };
 
+// A shell command line running in the background with its standard input a pipe the test
+// writes into. The shell execs the command, so pid() is the command's own process.
+class PipedRun {
+  public:
+    explicit PipedRun(const std::string& command) {
+        int ends[2];
+        if (pipe(ends) != 0) {
+            return;
+        }
+        const std::string line = "exec " + command;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(ends[0], STDIN_FILENO);
+            close(ends[0]);
+            close(ends[1]);
+            execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ends[0]);
+        if (pid_ < 0) {
+            close(ends[1]);
+            return;
+        }
+        input_ = ends[1];
+        // A process that ended early makes the write fail, not the test.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+    PipedRun(const PipedRun&) = delete;
+    PipedRun& operator=(const PipedRun&) = delete;
+    ~PipedRun() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            (void)finish();
+        }
+    }
+
+    [[nodiscard]] pid_t pid() const { return pid_; }
+
+    bool write(const std::string& text) {
+        return input_ >= 0 &&
+               ::write(input_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
+
+    // Closes the input and waits: the exit status, or -1 when the process did not exit.
+    int finish() {
+        if (input_ >= 0) {
+            close(input_);
+            input_ = -1;
+        }
+        if (pid_ <= 0) {
+            return -1;
+        }
+        int raw = 0;
+        const pid_t waited = waitpid(pid_, &raw, 0);
+        pid_ = 0;
+        return waited > 0 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+};
+
 } // namespace desktop_tests

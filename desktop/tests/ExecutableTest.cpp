@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 // Runs the built executable headless on small scripts, as QA does, and reads what it wrote.
 namespace {
@@ -383,6 +385,63 @@ TEST_F(ExecutableTest, CaptureAndDumpStayInsideTheDataFolder) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(fs::exists(folder / "inside" / "top.json"));
     EXPECT_TRUE(fs::exists(folder / "inside" / "real" / "deep.json"));
+}
+// The first game on a data folder holds it; a second one says who holds it and goes.
+class DataFolderInUseTest : public ExecutableTest {
+  protected:
+    // A game on data/ that has taken the folder and waits for its script on standard input.
+    std::unique_ptr<desktop_tests::PipedRun> startHolder(const std::string& name) {
+        auto holder = std::make_unique<desktop_tests::PipedRun>(
+            "'" + std::string(CLOUDSTEPPER_EXECUTABLE) + "' --headless --seed 5 --resources '" +
+            CLOUDSTEPPER_RESOURCES + "' --data-dir '" + (folder / "data").string() +
+            "' --script - >'" + (folder / (name + ".out")).string() + "' 2>'" +
+            (folder / (name + ".err")).string() + "'");
+        // The holder writes its pid into the lock file once the lock is its own.
+        const std::string pid = std::to_string(holder->pid());
+        for (int i = 0; i < 3000 && readFile(folder / "data" / "cloudstepper.lock") != pid + "\n";
+             ++i) {
+            usleep(10000);
+        }
+        return holder;
+    }
+};
+
+TEST_F(DataFolderInUseTest, SecondGameSaysSoAndExitsOneWhileTheFirstPlaysOn) {
+    const auto first = startHolder("first");
+    const std::string pid = std::to_string(first->pid());
+    ASSERT_EQ(readFile(folder / "data" / "cloudstepper.lock"), pid + "\n")
+        << "the first game did not take the data folder: " << readFile(folder / "first.err");
+
+    const fs::path script = writeScript("second.txt", "frames 2\ndump second.json\n");
+    const RunResult second = runScript(script, "data");
+    EXPECT_EQ(second.status, 1) << second.err;
+    EXPECT_NE(second.err.find("the data folder '" + (folder / "data").string() +
+                              "' is in use by another game (process " + pid + ")"),
+              std::string::npos)
+        << second.err;
+    EXPECT_FALSE(fs::exists(folder / "data" / "second.json"));
+
+    ASSERT_TRUE(first->write("frames 2\ndump first.json\n"));
+    EXPECT_EQ(first->finish(), 0) << readFile(folder / "first.err");
+    EXPECT_TRUE(fs::exists(folder / "data" / "first.json"));
+
+    // The lock file stays behind with the pid in it; it stops nobody once its game is over.
+    const RunResult third = runScript(script, "data");
+    EXPECT_EQ(third.status, 0) << third.err;
+    EXPECT_TRUE(fs::exists(folder / "data" / "second.json"));
+}
+
+TEST_F(DataFolderInUseTest, KilledGameLeavesNoLockBehind) {
+    const auto killed = startHolder("killed");
+    ASSERT_EQ(readFile(folder / "data" / "cloudstepper.lock"),
+              std::to_string(killed->pid()) + "\n");
+    ASSERT_EQ(kill(killed->pid(), SIGKILL), 0);
+    EXPECT_EQ(killed->finish(), -1);
+
+    const fs::path script = writeScript("after.txt", "frames 2\ndump after.json\n");
+    const RunResult after = runScript(script, "data");
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_TRUE(fs::exists(folder / "data" / "after.json"));
 }
 
 } // namespace
