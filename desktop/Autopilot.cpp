@@ -47,6 +47,17 @@ long long leadingNumber(const std::string& text) {
 
 Autopilot::Autopilot(Setup setup) : setup_(std::move(setup)) {}
 
+std::string Autopilot::cannotPlayOn(int deviceWidth, int deviceHeight) {
+    // The game lays its screens out for portrait only; any other frame shows a title without
+    // a start button, and no game would ever start.
+    if (deviceWidth < deviceHeight) {
+        return {};
+    }
+    return "--autoplay needs a portrait --device, taller than wide; " +
+           std::to_string(deviceWidth) + "x" + std::to_string(deviceHeight) +
+           " is not, and its title screen has no start button to tap";
+}
+
 void Autopilot::tap(engine::Vec2 where) {
     const int finger = nextFinger_++;
     setup_.touch(engine::TouchPhase::Began, finger, where);

@@ -60,6 +60,9 @@ class Autopilot {
 
     explicit Autopilot(Setup setup);
 
+    // Why the autopilot cannot play on a device frame of this size, or empty when it can.
+    [[nodiscard]] static std::string cannotPlayOn(int deviceWidth, int deviceHeight);
+
     // Called before every stepped frame: reads the scene and queues this frame's touches.
     void beforeStep(engine::Node* runningScene);
     // Every game asked for has ended and the result screen is showing.

@@ -53,6 +53,27 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// Options that each make sense alone but not together; the exit status, or 0 to go on.
+int refuseConflicts(const Options& options) {
+    std::error_code differs;
+    if (!options.trace.empty() && options.trace != "-" && !options.script.empty() &&
+        (options.trace == options.script ||
+         std::filesystem::equivalent(options.trace, options.script, differs))) {
+        fail("--trace '" + options.trace +
+             "' is the script file; the trace would write over the script (pick another "
+             "--trace FILE)");
+        return 2;
+    }
+    if (!options.autoplay.empty()) {
+        const std::string reason =
+            Autopilot::cannotPlayOn(options.deviceWidth, options.deviceHeight);
+        if (!reason.empty()) {
+            return fail(reason);
+        }
+    }
+    return 0;
+}
+
 std::string withSlash(std::string path) {
     if (!path.empty() && path.back() != '/') {
         path += '/';
@@ -106,6 +127,9 @@ int Runner::run(const std::vector<std::string>& args) {
         fail("--record writes the input of a window or autopilot session; a script is already "
              "a replay (drop --record or --script)");
         return 2;
+    }
+    if (const int status = refuseConflicts(options)) {
+        return status;
     }
 
     const std::string resources =

@@ -75,6 +75,11 @@ TEST_F(ExecutableTest, BadOptionsNameTheOptionAndExitNonZero) {
         {"--headless --script /nonexistent/cloudstepper.txt", 1, "cannot read the script"},
         {"--headless --autoplay greedy", 2, "--autoplay takes a policy, one of random, lookahead"},
         {"--headless --record /tmp/r.txt --script /tmp/s.txt", 2, "a script is already a replay"},
+        // The game lays out its screens for portrait only: there is nothing to tap otherwise.
+        {"--headless --autoplay random --device 1920x1080", 1,
+         "--autoplay needs a portrait --device, taller than wide; 1920x1080 is not"},
+        {"--headless --autoplay lookahead --device 800x800", 1,
+         "--autoplay needs a portrait --device, taller than wide; 800x800 is not"},
     };
     for (const Case& c : cases) {
         const RunResult result = run(c.arguments);
@@ -386,6 +391,28 @@ TEST_F(ExecutableTest, CaptureAndDumpStayInsideTheDataFolder) {
     EXPECT_TRUE(fs::exists(folder / "inside" / "top.json"));
     EXPECT_TRUE(fs::exists(folder / "inside" / "real" / "deep.json"));
 }
+
+TEST_F(ExecutableTest, TraceNamingTheScriptIsRefusedAndTheScriptKept) {
+    const std::string text = "frames 2\n";
+    const fs::path script = writeScript("same.txt", text);
+    fs::create_symlink(script, folder / "link.txt");
+    fs::create_hard_link(script, folder / "hard.txt");
+    const fs::path traces[] = {script, folder / "." / "same.txt", folder / "link.txt",
+                               folder / "hard.txt"};
+    for (const fs::path& trace : traces) {
+        writeScript("same.txt", text);
+        const RunResult result =
+            run("--headless --resources '" + std::string(CLOUDSTEPPER_RESOURCES) +
+                "' --data-dir '" + (folder / "data").string() + "' --script '" + script.string() +
+                "' --trace '" + trace.string() + "'");
+        EXPECT_EQ(result.status, 2) << trace << ": " << result.err;
+        EXPECT_NE(result.err.find("--trace '" + trace.string() + "' is the script file"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(readFile(script), text) << trace;
+    }
+}
+
 // The first game on a data folder holds it; a second one says who holds it and goes.
 class DataFolderInUseTest : public ExecutableTest {
   protected:
