@@ -35,7 +35,7 @@ void InputRecorder::fail(const char* what) {
 }
 
 void InputRecorder::line(const std::string& text) {
-    // After a failed write nothing more goes out: the file keeps the whole lines it has.
+    // Nothing is tried after a failed write: the recording is broken, and the end says so.
     if (!file_ || !error_.empty()) {
         return;
     }

@@ -18,8 +18,7 @@ struct Output {
     bool ownsFile = false;
     // The file's name as given, for the error that names it.
     std::string path;
-    // The first write that failed; no line goes out after it, so the file ends on whole lines
-    // where the disk allowed them.
+    // The first write that failed; no line is tried after it.
     std::string failure;
     Trace::Sink sink;
 };
