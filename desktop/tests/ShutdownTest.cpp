@@ -43,10 +43,13 @@ TEST_P(ExecutableStart, EndsAtOnceWhileTheScriptIsStillBeingRead) {
     // Held open for writing and never written: the reader waits for more.
     const int writer = ::open(stream.c_str(), O_RDWR);
     ASSERT_GE(writer, 0);
+    // The script comes on standard input (a named script must be a regular file); the shell
+    // execs, so the signal still reaches the game's own process.
     desktop_tests::BackgroundRun run(
         {{},
-         {CLOUDSTEPPER_EXECUTABLE, "--headless", "--resources", CLOUDSTEPPER_RESOURCES,
-          "--data-dir", (folder / "data").string(), "--script", stream.string()},
+         {"/bin/sh", "-c", "exec \"$@\" <\"$0\"", stream.string(), CLOUDSTEPPER_EXECUTABLE,
+          "--headless", "--resources", CLOUDSTEPPER_RESOURCES, "--data-dir",
+          (folder / "data").string(), "--script", "-"},
          {}},
         folder, "reading");
     ASSERT_TRUE(run.started());
