@@ -3,7 +3,6 @@
 #include "engine/platform/StoreFile.h"
 
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -14,13 +13,13 @@ namespace engine {
 // "UserDefault.store" in the writable folder (format: StoreFile.h).
 //
 // Loaded on first use from the writable path of that moment. Sets stay in memory until
-// flush(), which writes a temporary file, syncs it, keeps the previous file as
-// "UserDefault.store.bak", renames the new one over it and syncs the folder, so a kill at any
-// instant leaves the state before or after the flush. A failed flush logs the path and the
+// flush(), which keeps the previous file as "UserDefault.store.bak" and replaces the store
+// through DurableFile (temporary file, sync, rename, folder sync), so a kill or a power cut at
+// any instant leaves the state before or after the flush. A failed flush logs the path and the
 // reason, keeps the values in memory and leaves the old file as it was.
 // A damaged or unreadable file is moved aside to "UserDefault.store.damaged-<n>" (never
 // overwriting an earlier one), a warning names it and the fault, and the store starts from the
-// backup if that is good, else empty.
+// backup if that is good, else empty. Temporary files a killed flush left are removed at load.
 // Reading a bool key as an integer gives 0 or 1; an integer key read as a bool is value != 0.
 // Every set and every flush is traced.
 class UserDefault {
@@ -38,15 +37,9 @@ class UserDefault {
     // The store file's full path (loads the store if it was not loaded yet).
     std::string filePath();
 
-    // Steps of a flush where a test can make the file system fail.
-    enum class FlushStep { OpenTemporary, Write, SyncFile, Rename, SyncFolder };
-    // Returns an errno value to fail that step with, or 0 to let it run.
-    using FaultHook = std::function<int(FlushStep)>;
-
     // Drops everything in memory; the next use loads again from directory (or, when empty,
-    // from the writable path of that moment). Also removes the fault hook.
+    // from the writable path of that moment).
     static void resetForTests(std::string directory = {});
-    static void setFaultHookForTests(FaultHook hook);
 
   private:
     UserDefault() = default;
@@ -54,7 +47,7 @@ class UserDefault {
     bool flushLocked();
     bool loadCopy(const std::string& path, bool& existed);
     void moveAside(const std::string& path, const std::string& reason);
-    bool injectedFault(FlushStep step) const;
+    void removeStaleTemporaries() const;
 
     std::mutex mutex;
     bool loaded = false;
@@ -63,7 +56,6 @@ class UserDefault {
     // The file at path is one we read or wrote whole, so it may become the backup.
     bool fileIsGood = false;
     StoreFile::Values values;
-    FaultHook faultHook;
 };
 
 } // namespace engine

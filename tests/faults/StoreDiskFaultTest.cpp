@@ -2,6 +2,7 @@
 // fails with a log line naming the store, the values stay in memory, the old file is untouched,
 // and once the fault clears the next flush writes everything. Real mounts where this process
 // may make them; the store's fault seam otherwise.
+#include "engine/platform/DurableFile.h"
 #include "engine/platform/UserDefault.h"
 #include "tests/engine/platform/TemporaryFolder.h"
 #include "tests/faults/PrivateMounts.h"
@@ -28,7 +29,7 @@ struct Case {
     const char* name;
     const char* reason; // what the log line must say
     int seamError;
-    UserDefault::FlushStep seamStep;
+    engine::FileOperation::Kind seamStep;
 };
 
 // Fills the folder's file system until a write fails for lack of space.
@@ -45,10 +46,11 @@ void fillUp(const std::string& folder) {
 TEST(StoreDiskFaultTest, AFailedFlushKeepsValuesAndTheOldFile) {
     const Case cases[] = {
         {DiskFault::ReadOnly, "read-only", "Read-only file system", EROFS,
-         UserDefault::FlushStep::OpenTemporary},
+         engine::FileOperation::Kind::Create},
         {DiskFault::Missing, "missing", "No such file or directory", ENOENT,
-         UserDefault::FlushStep::OpenTemporary},
-        {DiskFault::Full, "full", "No space left on device", ENOSPC, UserDefault::FlushStep::Write},
+         engine::FileOperation::Kind::Create},
+        {DiskFault::Full, "full", "No space left on device", ENOSPC,
+         engine::FileOperation::Kind::Write},
     };
     const bool mounts = PrivateMounts::available();
     if (!mounts) {
@@ -75,8 +77,10 @@ TEST(StoreDiskFaultTest, AFailedFlushKeepsValuesAndTheOldFile) {
         store.setBoolForKey("sound", true);
 
         if (!mounts && c.fault != DiskFault::Missing) {
-            UserDefault::setFaultHookForTests(
-                [&c](UserDefault::FlushStep step) { return step == c.seamStep ? c.seamError : 0; });
+            engine::DurableFile::setOperationHookForTests(
+                [&c](const engine::FileOperation& operation) {
+                    return operation.kind == c.seamStep ? c.seamError : 0;
+                });
         } else if (c.fault == DiskFault::ReadOnly) {
             ASSERT_TRUE(PrivateMounts::makeReadOnly(folder)) << PrivateMounts::reason();
         } else if (c.fault == DiskFault::Full) {
@@ -96,11 +100,16 @@ TEST(StoreDiskFaultTest, AFailedFlushKeepsValuesAndTheOldFile) {
         EXPECT_TRUE(store.getBoolForKey("sound"));
         if (c.fault != DiskFault::Missing) {
             EXPECT_EQ(readBytes(path), before) << "the old file changed";
-            EXPECT_FALSE(fs::exists(path + ".tmp")) << "a temporary file was left behind";
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                const std::string name = entry.path().string();
+                EXPECT_FALSE(engine::DurableFile::isTemporaryNameOf(name, path) ||
+                             engine::DurableFile::isTemporaryNameOf(name, path + ".bak"))
+                    << "a temporary file was left behind: " << name;
+            }
         }
 
         // The fault clears: the next flush writes what memory kept.
-        UserDefault::setFaultHookForTests(nullptr);
+        engine::DurableFile::setOperationHookForTests({});
         if (mounts && c.fault == DiskFault::ReadOnly) {
             ASSERT_TRUE(PrivateMounts::makeWritable(folder)) << PrivateMounts::reason();
         } else if (c.fault == DiskFault::Full) {

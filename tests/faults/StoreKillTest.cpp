@@ -4,6 +4,7 @@
 // the one flush after it, never damaged, never older.
 #include "Classes/Utils/PrivateUserDefault.h"
 #include "engine/base/Log.h"
+#include "engine/platform/DurableFile.h"
 #include "engine/platform/UserDefault.h"
 #include "tests/engine/platform/TemporaryFolder.h"
 
@@ -124,8 +125,13 @@ TEST(StoreKillTest, TwoHundredKillsNeverLoseAFlushOrDamageTheStore) {
     }
     UserDefault::resetForTests();
 
+    // Each load removed what the kill before it left half written, so nothing piles up.
+    const std::string store = folder.path + UserDefault::fileName;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
         EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos)
+            << entry.path();
+        EXPECT_FALSE(engine::DurableFile::isTemporaryNameOf(entry.path().string(), store) ||
+                     engine::DurableFile::isTemporaryNameOf(entry.path().string(), store + ".bak"))
             << entry.path();
     }
     // Most kills must come after real flushes, or the rounds above checked little.

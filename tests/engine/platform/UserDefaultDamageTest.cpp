@@ -1,3 +1,4 @@
+#include "engine/platform/DurableFile.h"
 #include "engine/platform/UserDefault.h"
 #include "tests/engine/platform/TemporaryFolder.h"
 
@@ -12,6 +13,7 @@ using testing_platform::LogCapture;
 using testing_platform::readBytes;
 using testing_platform::TemporaryFolder;
 using testing_platform::writeBytes;
+using Kind = FileOperation::Kind;
 
 namespace {
 
@@ -59,9 +61,34 @@ std::vector<Damage> damages() {
 class UserDefaultDamageTest : public ::testing::Test {
   protected:
     void SetUp() override { UserDefault::resetForTests(folder.path); }
-    void TearDown() override { UserDefault::resetForTests(); }
+    void TearDown() override {
+        DurableFile::setOperationHookForTests({});
+        UserDefault::resetForTests();
+    }
 
     std::string storePath() const { return folder.path + UserDefault::fileName; }
+
+    // Fails every operation of this kind that writes the store (a rename: the one onto it).
+    void failStoreStep(Kind kind, int error) const {
+        DurableFile::setOperationHookForTests(
+            [kind, error, path = storePath()](const FileOperation& operation) {
+                const bool onStore = operation.kind != Kind::Rename || operation.target == path;
+                return operation.kind == kind && onStore ? error : 0;
+            });
+    }
+
+    // The names in the folder that are temporary files of the store or its backup.
+    std::vector<std::string> temporaryFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+            const std::string name = entry.path().string();
+            if (DurableFile::isTemporaryNameOf(name, storePath()) ||
+                DurableFile::isTemporaryNameOf(name, storePath() + ".bak")) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
 
     // Leaves a good backup holding a=1 and the store file holding a=2.
     void writeTwoGenerations() {
@@ -134,15 +161,12 @@ TEST_F(UserDefaultDamageTest, AnUnreadableFileIsKeptAsideToo) {
 
 TEST_F(UserDefaultDamageTest, AFailedFlushKeepsTheOldFileAndTheValuesInMemory) {
     struct Fault {
-        UserDefault::FlushStep step;
+        Kind kind;
         int error;
     };
     const Fault faults[] = {
-        {UserDefault::FlushStep::OpenTemporary, EROFS},
-        {UserDefault::FlushStep::OpenTemporary, EACCES},
-        {UserDefault::FlushStep::Write, ENOSPC},
-        {UserDefault::FlushStep::SyncFile, EIO},
-        {UserDefault::FlushStep::Rename, EACCES},
+        {Kind::Create, EROFS}, {Kind::Create, EACCES}, {Kind::Write, ENOSPC},
+        {Kind::SyncFile, EIO}, {Kind::Rename, EACCES},
     };
     for (const auto& fault : faults) {
         SCOPED_TRACE(std::strerror(fault.error));
@@ -153,18 +177,17 @@ TEST_F(UserDefaultDamageTest, AFailedFlushKeepsTheOldFileAndTheValuesInMemory) {
         ASSERT_TRUE(store.flush());
         const std::string before = readBytes(storePath());
 
-        UserDefault::setFaultHookForTests(
-            [&fault](UserDefault::FlushStep step) { return step == fault.step ? fault.error : 0; });
+        failStoreStep(fault.kind, fault.error);
         store.setIntegerForKey("a", 2);
         LogCapture log;
         EXPECT_FALSE(store.flush());
         EXPECT_NE(log.find({storePath(), std::strerror(fault.error)}), "") << log.joined();
         EXPECT_EQ(readBytes(storePath()), before) << "the old file must be left as it was";
-        EXPECT_FALSE(std::filesystem::exists(storePath() + ".tmp"));
+        EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
         EXPECT_EQ(store.getIntegerForKey("a"), 2) << "the value must stay in memory";
 
         // Once the fault is gone the kept value reaches the disk with the next flush.
-        UserDefault::setFaultHookForTests(nullptr);
+        DurableFile::setOperationHookForTests({});
         ASSERT_TRUE(store.flush());
         UserDefault::resetForTests(folder.path);
         EXPECT_EQ(store.getIntegerForKey("a"), 2);
@@ -172,9 +195,7 @@ TEST_F(UserDefaultDamageTest, AFailedFlushKeepsTheOldFileAndTheValuesInMemory) {
 }
 
 TEST_F(UserDefaultDamageTest, AFailedFolderSyncIsReported) {
-    UserDefault::setFaultHookForTests([](UserDefault::FlushStep step) {
-        return step == UserDefault::FlushStep::SyncFolder ? EIO : 0;
-    });
+    failStoreStep(Kind::SyncFolder, EIO);
     store.setIntegerForKey("a", 1);
     LogCapture log;
     EXPECT_FALSE(store.flush());
@@ -214,4 +235,57 @@ TEST_F(UserDefaultDamageTest, FlushIntoAReadOnlyFolderFails) {
     EXPECT_NE(log.find({storePath(), std::strerror(EACCES)}), "") << log.joined();
     EXPECT_EQ(readBytes(storePath()), before);
     EXPECT_EQ(store.getIntegerForKey("a"), 2);
+}
+
+TEST_F(UserDefaultDamageTest, LinksPlantedAtTemporaryNamesAreNeverFollowed) {
+    TemporaryFolder elsewhere;
+    const std::string victim = elsewhere.path + "victim";
+    const std::string planted[] = {storePath() + ".tmp", storePath() + ".bak.tmp"};
+    writeBytes(victim, "not the store's to write");
+    for (const std::string& name : planted) {
+        ASSERT_EQ(::symlink(victim.c_str(), name.c_str()), 0) << name;
+    }
+    writeTwoGenerations();
+    store.setIntegerForKey("a", 3);
+    EXPECT_TRUE(store.flush());
+
+    EXPECT_EQ(readBytes(victim), "not the store's to write");
+    EXPECT_EQ(std::filesystem::hard_link_count(victim), 1u);
+    UserDefault::resetForTests(folder.path);
+    EXPECT_EQ(store.getIntegerForKey("a", -1), 3);
+}
+
+TEST_F(UserDefaultDamageTest, WithoutHardLinksTheBackupIsASyncedCopy) {
+    DurableFile::setOperationHookForTests(
+        [](const FileOperation& operation) { return operation.kind == Kind::Link ? EPERM : 0; });
+    LogCapture log;
+    writeTwoGenerations();
+    EXPECT_TRUE(log.lines.empty()) << log.joined();
+    EXPECT_EQ(std::filesystem::hard_link_count(storePath() + ".bak"), 1u);
+
+    writeBytes(storePath(), "damaged");
+    UserDefault::resetForTests(folder.path);
+    EXPECT_EQ(store.getIntegerForKey("a", -1), 1) << "expected the backup's value";
+}
+
+TEST_F(UserDefaultDamageTest, TemporaryFilesOfAKilledFlushAreRemovedAtLoad) {
+    writeTwoGenerations();
+    const std::string stale[] = {storePath() + ".tmp-0123456789abcdef",
+                                 storePath() + ".bak.tmp-fedcba9876543210"};
+    const std::string others[] = {storePath() + ".tmp-mine", folder.path + "x.tmp-0123456789abcdef",
+                                  storePath() + ".tmp-0123456789abcdef0"};
+    for (const std::string& name : stale) {
+        writeBytes(name, "left by a kill");
+    }
+    for (const std::string& name : others) {
+        writeBytes(name, "not the store's");
+    }
+    UserDefault::resetForTests(folder.path);
+    EXPECT_EQ(store.getIntegerForKey("a", -1), 2);
+    for (const std::string& name : stale) {
+        EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    }
+    for (const std::string& name : others) {
+        EXPECT_EQ(readBytes(name), "not the store's") << name;
+    }
 }
