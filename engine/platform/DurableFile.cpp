@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <mutex>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
@@ -132,7 +134,83 @@ bool syncFolder(const std::string& folder, std::string& error) {
     return true;
 }
 
+const char* kindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a plain file";
+}
+
 } // namespace
+
+DurableFile::ReadOutcome DurableFile::readRegularFile(const std::string& path, std::size_t maxBytes,
+                                                      std::vector<std::uint8_t>& bytes,
+                                                      std::string& reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat info {};
+        if (error == ENOENT) {
+            return ReadOutcome::Missing;
+        }
+        if (error == ELOOP && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            reason = "not a regular file (a symbolic link)";
+        } else {
+            reason = std::string("cannot read it: ") + std::strerror(error);
+        }
+        return ReadOutcome::Refused;
+    }
+    const auto refuse = [&](std::string why) {
+        ::close(fd);
+        reason = std::move(why);
+        return ReadOutcome::Refused;
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return refuse(std::string("cannot read it: ") + std::strerror(errno));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return refuse(std::string("cannot read it: ") + std::strerror(EISDIR));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return refuse(std::string("not a regular file (") + kindOf(info.st_mode) + ")");
+    }
+    const auto tooLarge = [&](std::uintmax_t size) {
+        return refuse("too large (" + std::to_string(size) + " bytes, more than " +
+                      std::to_string(maxBytes) + ")");
+    };
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        return tooLarge(static_cast<std::uintmax_t>(info.st_size));
+    }
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    std::uint8_t buffer[16384];
+    while (true) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return refuse(std::string("cannot read it: ") + std::strerror(errno));
+        }
+        if (count == 0) {
+            break;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + count);
+        // It grew while being read.
+        if (bytes.size() > maxBytes) {
+            return tooLarge(bytes.size());
+        }
+    }
+    ::close(fd);
+    return ReadOutcome::Read;
+}
 
 bool DurableFile::replace(const std::string& path, std::span<const std::uint8_t> bytes,
                           std::string& error) {
@@ -183,8 +261,10 @@ bool DurableFile::keepCopy(const std::string& path, const std::string& copy, std
     if (!linked) {
         // No hard links here (or the name could not be made): a copy of the bytes instead.
         std::vector<std::uint8_t> bytes;
-        if (!readWhole(path, bytes)) {
-            error = failure("cannot read", path, errno);
+        std::string reason;
+        if (readRegularFile(path, std::numeric_limits<std::size_t>::max(), bytes, reason) !=
+            ReadOutcome::Read) {
+            error = "cannot copy " + path + ": " + (reason.empty() ? "it is gone" : reason);
             return false;
         }
         return replace(copy, bytes, error);
@@ -196,28 +276,6 @@ bool DurableFile::keepCopy(const std::string& path, const std::string& copy, std
         return false;
     }
     return true;
-}
-
-bool DurableFile::readWhole(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    bytes.clear();
-    std::uint8_t buffer[16384];
-    while (true) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return count == 0;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    }
 }
 
 bool DurableFile::isTemporaryNameOf(const std::string& candidate, const std::string& path) {

@@ -40,8 +40,13 @@ class DurableFile {
     [[nodiscard]] static bool keepCopy(const std::string& path, const std::string& copy,
                                        std::string& error);
 
-    // Reads the file at path whole; errno is set when it returns false.
-    [[nodiscard]] static bool readWhole(const std::string& path, std::vector<std::uint8_t>& bytes);
+    enum class ReadOutcome { Read, Missing, Refused };
+    // Reads the regular file at path whole, refusing before any read what could hang or never
+    // end: a link is not followed, a FIFO is not waited on, a device or a file of more than
+    // maxBytes is not read. Refused says why in reason ("not a regular file (a FIFO)").
+    [[nodiscard]] static ReadOutcome readRegularFile(const std::string& path, std::size_t maxBytes,
+                                                     std::vector<std::uint8_t>& bytes,
+                                                     std::string& reason);
 
     // Whether candidate is a temporary name that replace or keepCopy would use for path (one
     // left by a process killed mid-write can then be removed).

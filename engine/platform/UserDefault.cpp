@@ -138,22 +138,20 @@ void UserDefault::loadLocked() {
 
 bool UserDefault::loadCopy(const std::string& file, bool& existed) {
     std::vector<std::uint8_t> bytes;
-    if (!DurableFile::readWhole(file, bytes)) {
-        existed = errno != ENOENT;
-        if (existed) {
-            moveAside(file, std::string("cannot read it: ") + std::strerror(errno));
-        }
-        return false;
-    }
-    existed = true;
     std::string error;
-    auto parsed = StoreFile::parse(bytes, error);
-    if (!parsed) {
-        moveAside(file, error);
-        return false;
+    const auto outcome = DurableFile::readRegularFile(file, maxFileBytes, bytes, error);
+    existed = outcome != DurableFile::ReadOutcome::Missing;
+    if (outcome == DurableFile::ReadOutcome::Read) {
+        auto parsed = StoreFile::parse(bytes, error);
+        if (parsed) {
+            values = std::move(*parsed);
+            return true;
+        }
     }
-    values = std::move(*parsed);
-    return true;
+    if (existed) {
+        moveAside(file, error);
+    }
+    return false;
 }
 
 void UserDefault::removeStaleTemporaries() const {
@@ -205,6 +203,11 @@ void UserDefault::moveAside(const std::string& file, const std::string& reason) 
 bool UserDefault::flushLocked() {
     const std::vector<std::uint8_t> bytes = StoreFile::serialize(values);
     std::string error;
+    if (bytes.size() > maxFileBytes) {
+        LOG_ERROR("engine", "UserDefault: flush of %s failed: %zu bytes is more than a store holds",
+                  path.c_str(), bytes.size());
+        return false;
+    }
     // The file about to be replaced becomes the backup; its new name is made durable by the
     // folder sync that ends the replacement.
     const std::string backup = path + ".bak";

@@ -17,7 +17,8 @@ namespace engine {
 // through DurableFile (temporary file, sync, rename, folder sync), so a kill or a power cut at
 // any instant leaves the state before or after the flush. A failed flush logs the path and the
 // reason, keeps the values in memory and leaves the old file as it was.
-// A damaged or unreadable file is moved aside to "UserDefault.store.damaged-<n>" (never
+// A damaged or unreadable file, or one that is not a regular file of at most maxFileBytes (a
+// FIFO, a link, a device), is moved aside unread to "UserDefault.store.damaged-<n>" (never
 // overwriting an earlier one), a warning names it and the fault, and the store starts from the
 // backup if that is good, else empty. Temporary files a killed flush left are removed at load.
 // Reading a bool key as an integer gives 0 or 1; an integer key read as a bool is value != 0.
@@ -25,6 +26,8 @@ namespace engine {
 class UserDefault {
   public:
     static constexpr const char* fileName = "UserDefault.store";
+    // Far more than any store holds; a flush that would write more fails.
+    static constexpr std::size_t maxFileBytes = 8u << 20;
 
     static UserDefault& instance();
 

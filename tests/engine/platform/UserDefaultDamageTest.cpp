@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace engine;
@@ -68,6 +70,36 @@ class UserDefaultDamageTest : public ::testing::Test {
 
     std::string storePath() const { return folder.path + UserDefault::fileName; }
 
+    // Loads the store over a damaged file: it must be moved aside with a warning that names it
+    // and the reason, and the backup's value must come back; then a flush writes a good file
+    // again. Returns where the damaged file was kept.
+    std::string expectSetAsideForTheBackup(const std::string& reason) {
+        namespace fs = std::filesystem;
+        UserDefault::resetForTests(folder.path);
+        const std::string aside = storePath() + ".damaged-1";
+        {
+            LogCapture log;
+            EXPECT_EQ(store.getIntegerForKey("a", -1), 1) << "expected the backup's value";
+            EXPECT_TRUE(fs::exists(fs::symlink_status(aside)));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(storePath())));
+            EXPECT_NE(log.find({"engine: ", storePath(), reason, aside}), "")
+                << "expected a warning naming the file and '" << reason << "', got:\n"
+                << log.joined();
+        }
+        store.setIntegerForKey("a", 3);
+        EXPECT_TRUE(store.flush());
+        UserDefault::resetForTests(folder.path);
+        EXPECT_EQ(store.getIntegerForKey("a", -1), 3);
+        return aside;
+    }
+
+    // An empty folder and a store not loaded yet, for the next case of a table.
+    void startOver() {
+        std::filesystem::remove_all(folder.path);
+        std::filesystem::create_directories(folder.path);
+        UserDefault::resetForTests(folder.path);
+    }
+
     // Fails every operation of this kind that writes the store (a rename: the one onto it).
     void failStoreStep(Kind kind, int error) const {
         DurableFile::setOperationHookForTests(
@@ -107,28 +139,11 @@ class UserDefaultDamageTest : public ::testing::Test {
 TEST_F(UserDefaultDamageTest, DamagedFilesAreKeptAsideAndTheBackupIsUsed) {
     for (const auto& damage : damages()) {
         SCOPED_TRACE(damage.name);
-        std::filesystem::remove_all(folder.path);
-        std::filesystem::create_directories(folder.path);
-        UserDefault::resetForTests(folder.path);
+        startOver();
         writeTwoGenerations();
         writeBytes(storePath(), damage.bytes);
-
-        UserDefault::resetForTests(folder.path);
-        LogCapture log;
-        EXPECT_EQ(store.getIntegerForKey("a", -1), 1) << "expected the backup's value";
-        const std::string aside = storePath() + ".damaged-1";
+        const std::string aside = expectSetAsideForTheBackup(damage.reason);
         EXPECT_EQ(readBytes(aside), damage.bytes) << "the damaged file must be kept as it was";
-        EXPECT_FALSE(std::filesystem::exists(storePath()));
-        EXPECT_NE(log.find({"engine: ", storePath(), damage.reason, aside}), "")
-            << "expected a warning naming the file and '" << damage.reason << "', got:\n"
-            << log.joined();
-
-        // The next flush writes a good file again and leaves the damaged copy alone.
-        store.setIntegerForKey("a", 3);
-        ASSERT_TRUE(store.flush());
-        UserDefault::resetForTests(folder.path);
-        EXPECT_EQ(store.getIntegerForKey("a", -1), 3);
-        EXPECT_EQ(readBytes(aside), damage.bytes);
     }
 }
 
@@ -170,9 +185,7 @@ TEST_F(UserDefaultDamageTest, AFailedFlushKeepsTheOldFileAndTheValuesInMemory) {
     };
     for (const auto& fault : faults) {
         SCOPED_TRACE(std::strerror(fault.error));
-        std::filesystem::remove_all(folder.path);
-        std::filesystem::create_directories(folder.path);
-        UserDefault::resetForTests(folder.path);
+        startOver();
         store.setIntegerForKey("a", 1);
         ASSERT_TRUE(store.flush());
         const std::string before = readBytes(storePath());
@@ -235,6 +248,37 @@ TEST_F(UserDefaultDamageTest, FlushIntoAReadOnlyFolderFails) {
     EXPECT_NE(log.find({storePath(), std::strerror(EACCES)}), "") << log.joined();
     EXPECT_EQ(readBytes(storePath()), before);
     EXPECT_EQ(store.getIntegerForKey("a"), 2);
+}
+
+TEST_F(UserDefaultDamageTest, AStoreThatIsNotARegularFileIsKeptAsideUnread) {
+    struct Odd {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Odd odds[] = {
+        // Reading a FIFO would wait for a writer that never comes.
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); },
+         "not a regular file"},
+        // Reading /dev/zero never ends.
+        {"a link to /dev/zero",
+         [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); },
+         "symbolic link"},
+        {"a file far larger than a store",
+         [](const std::string& path) {
+             writeBytes(path, "");
+             std::filesystem::resize_file(path, std::uintmax_t{64} << 20);
+         },
+         "too large"},
+    };
+    for (const Odd& odd : odds) {
+        SCOPED_TRACE(odd.name);
+        startOver();
+        writeTwoGenerations();
+        std::filesystem::remove(storePath());
+        odd.make(storePath());
+        expectSetAsideForTheBackup(odd.reason);
+    }
 }
 
 TEST_F(UserDefaultDamageTest, LinksPlantedAtTemporaryNamesAreNeverFollowed) {
