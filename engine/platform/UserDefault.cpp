@@ -97,10 +97,17 @@ void UserDefault::setIntegerForKey(std::string_view key, std::int32_t value) {
 }
 
 bool UserDefault::flush() {
-    Trace::storeFlush();
-    std::lock_guard lock(mutex);
-    loadLocked();
-    return flushLocked();
+    bool done = false;
+    {
+        std::lock_guard lock(mutex);
+        loadLocked();
+        done = flushLocked();
+    }
+    // The trace says what reached the disk: a failed flush is only logged.
+    if (done) {
+        Trace::storeFlush();
+    }
+    return done;
 }
 
 void UserDefault::loadLocked() {

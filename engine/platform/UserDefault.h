@@ -22,7 +22,7 @@ namespace engine {
 // overwriting an earlier one), a warning names it and the fault, and the store starts from the
 // backup if that is good, else empty. Temporary files a killed flush left are removed at load.
 // Reading a bool key as an integer gives 0 or 1; an integer key read as a bool is value != 0.
-// Every set and every flush is traced.
+// Every set is traced, and every flush once it has succeeded.
 class UserDefault {
   public:
     static constexpr const char* fileName = "UserDefault.store";

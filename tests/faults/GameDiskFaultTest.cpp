@@ -1,6 +1,7 @@
 // The game played to its result screen with a data folder that is read-only, that vanishes
 // after start-up, or that sits on a full disk: every flush fails with a log line naming the
-// store, the old store file stays as it was, and the game goes on to the result screen.
+// store and no flush line in the trace, the old store file stays as it was, and the game goes
+// on to the result screen.
 #include "tests/faults/GameRun.h"
 
 #include <filesystem>
@@ -58,8 +59,11 @@ class GameDiskFaultTest : public testing::Test {
         EXPECT_NE(run.log.find(reason), std::string::npos) << "expected '" << reason << "' in:\n"
                                                            << run.log;
         EXPECT_EQ(run.sanitizerReport(), "");
-        EXPECT_NE(run.trace.find("\"op\":\"flush\""), std::string::npos)
-            << "the game never flushed, so nothing was tried";
+        // Every flush failed (the log line above shows one was tried), and the trace shows only
+        // flushes that reached the disk.
+        EXPECT_EQ(run.trace.find("\"op\":\"flush\""), std::string::npos)
+            << "a failed flush was traced as a flush:\n"
+            << run.trace;
     }
 
     fs::path work;

@@ -2,15 +2,19 @@
 
 #include "engine/base/Trace.h"
 #include "engine/platform/FileUtils.h"
+#include "tests/engine/platform/FileOperations.h"
 #include "tests/engine/platform/TemporaryFolder.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace engine;
 using testing_platform::LogCapture;
 using testing_platform::readBytes;
+using testing_platform::ScopedOperationHook;
 using testing_platform::TemporaryFolder;
 
 namespace {
@@ -132,6 +136,32 @@ TEST_F(UserDefaultTest, SetsAndFlushesAreTraced) {
         prefix + R"("op":"flush"})",
     };
     EXPECT_EQ(lines, expected);
+}
+
+TEST_F(UserDefaultTest, AFlushIsTracedOnlyOnceItIsOnDisk) {
+    // What the disk held at the moment each flush line was written.
+    std::vector<StoreFile::Values> diskAtFlushLine;
+    Trace::openSink([&](std::string_view line) {
+        if (line.find(R"("op":"flush")") != std::string_view::npos) {
+            diskAtFlushLine.push_back(valuesOnDisk());
+        }
+    });
+    store.setIntegerForKey("a", 1);
+    ASSERT_TRUE(store.flush());
+    ASSERT_EQ(diskAtFlushLine.size(), 1u);
+    EXPECT_EQ(diskAtFlushLine[0], (StoreFile::Values{{"a", 1}}));
+
+    // A flush that fails is not traced as a flush: the log says what failed.
+    {
+        ScopedOperationHook full([](const FileOperation& operation) {
+            return operation.kind == FileOperation::Kind::Write ? ENOSPC : 0;
+        });
+        store.setIntegerForKey("a", 2);
+        LogCapture log;
+        EXPECT_FALSE(store.flush());
+        EXPECT_NE(log.find({"flush of", std::strerror(ENOSPC)}), "") << log.joined();
+    }
+    EXPECT_EQ(diskAtFlushLine.size(), 1u) << "a failed flush wrote a flush line";
 }
 
 TEST_F(UserDefaultTest, BooleansAndIntegersReadAcrossTypes) {
