@@ -8,10 +8,15 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 using engine::DurableFile;
 using engine::FileOperation;
+using testing_platform::crashStates;
+using testing_platform::DiskFiles;
+using testing_platform::filesIn;
+using testing_platform::OperationRecorder;
 using testing_platform::readBytes;
 using testing_platform::ScopedOperationHook;
 using testing_platform::TemporaryFolder;
@@ -129,6 +134,49 @@ TEST(DurableFileTest, AFailedFolderSyncIsReportedWithTheFolder) {
     std::string error;
     EXPECT_FALSE(DurableFile::replace(folder.path + "file", asBytes("x"), error));
     EXPECT_EQ(error, "cannot sync the folder " + folder.path + ": " + std::strerror(EIO));
+}
+
+TEST(DurableFileTest, APowerCutDuringAReplaceLeavesTheOldBytesOrTheNew) {
+    const std::string newBytes = pattern(2 * 4096 + 300, 'n');
+    struct Case {
+        const char* name;
+        std::optional<std::string> oldBytes;
+    };
+    const Case cases[] = {{"a new file", std::nullopt},
+                          {"a longer file replaced", pattern(3 * 4096 + 5, 'o')},
+                          {"a shorter file replaced", std::string("old")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        const std::string path = folder.path + "result.png";
+        if (c.oldBytes) {
+            writeBytes(path, *c.oldBytes);
+        }
+        const DiskFiles before = filesIn(folder.path);
+        std::vector<testing_platform::RecordedOperation> operations;
+        {
+            OperationRecorder recorder;
+            std::string error;
+            ASSERT_TRUE(DurableFile::replace(path, asBytes(newBytes), error)) << error;
+            operations = recorder.recorded();
+        }
+        int cutsWithOld = 0;
+        int cutsWithNew = 0;
+        for (const auto& state : crashStates(before, operations)) {
+            SCOPED_TRACE("a cut after operation " + std::to_string(state.operationsDone));
+            const auto found = state.files.find(path);
+            const std::optional<std::string> held =
+                found == state.files.end() ? std::nullopt : std::optional(found->second);
+            if (state.operationsDone == operations.size()) {
+                ASSERT_EQ(held, newBytes) << "the replacement returned done, and was lost";
+            }
+            ASSERT_TRUE(held == c.oldBytes || held == newBytes) << "a mixed or cut file";
+            cutsWithOld += held == c.oldBytes;
+            cutsWithNew += held == newBytes;
+        }
+        EXPECT_GT(cutsWithOld, 0);
+        EXPECT_GT(cutsWithNew, 0);
+    }
 }
 
 TEST(DurableFileTest, KeepCopyGivesTheFileASecondNameOrACopy) {
