@@ -2,6 +2,7 @@
 
 #include "engine/platform/UserDefault.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 
@@ -26,7 +27,9 @@ void flushStore() {
 } // namespace
 
 int PrivateUserDefault::getPlayCount() {
-    return getValue(getKeyName(playCountName), 0);
+    const int count = getValue(getKeyName(playCountName), 0);
+    // Only a count that once wrapped past the largest int is negative: it stays saturated.
+    return count < 0 ? INT_MAX : count;
 }
 
 void PrivateUserDefault::setPlayCount(int count) {

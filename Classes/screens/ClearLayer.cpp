@@ -25,6 +25,7 @@
 #include "engine/scene/Sprite.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 using namespace engine;
@@ -310,7 +311,9 @@ void ClearLayer::tweet(const std::string& imagePath) {
 }
 
 void ClearLayer::showInterstitialAd() {
-    const int count = PrivateUserDefault::getPlayCount() + 1;
+    // The count saturates: at the largest int it stays there rather than wrapping negative.
+    const int played = PrivateUserDefault::getPlayCount();
+    const int count = played == INT_MAX ? played : played + 1;
     PrivateUserDefault::setPlayCount(count);
     reportFlurryWithGameCount(count);
     showInterstitialAdWithCount(count);

@@ -8,6 +8,8 @@
 #include "engine/scene/Menu.h"
 #include "tests/game/GameFixture.h"
 
+#include <climits>
+
 using namespace engine;
 
 namespace gametest {
@@ -168,6 +170,31 @@ TEST_F(ClearLayerTest, PlayCountGrowsWhenTheFadeInFinishes) {
     EXPECT_EQ(hostArgs("reportFlurryWithGameCount"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(hostArgs("showInterstitialAdWithCount"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(audio->count("playMusic BGM_Result.mp3"), 1);
+}
+
+TEST_F(ClearLayerTest, PlayCountStopsAtTheLargestInt) {
+    struct Case {
+        int stored;
+        int counted;
+    };
+    // INT_MIN is what an earlier build that wrapped past the top left behind.
+    const Case cases[] = {{INT_MAX - 1, INT_MAX}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        PrivateUserDefault::setPlayCount(c.stored);
+        Director::instance().resetForTests();
+        useDevice({1080, 1920});
+        runScene(Scene::create());
+        frames();
+        clearTrace();
+        Director::instance().replaceScene(
+            FadeTransition::create(0.3f, ClearLayer::sceneWithResult(GameModeNormal, 8)));
+        seconds(0.5f);
+        EXPECT_EQ(PrivateUserDefault::getPlayCount(), c.counted);
+        const std::vector<std::string> sent = {std::to_string(c.counted)};
+        EXPECT_EQ(hostArgs("reportFlurryWithGameCount"), sent);
+        EXPECT_EQ(hostArgs("showInterstitialAdWithCount"), sent);
+    }
 }
 
 } // namespace
