@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Release, runs the benchmarks and prints one table of
 # sprite-frame medians with ratios: ours through the scene graph (OpenGL window, SDL_Renderer
-# window, offscreen software surface) beside raw SDL baselines.
+# window, offscreen software surface) beside raw SDL baselines; then the other figures, the
+# store flush's ratio to a raw durable write among them.
 #
 #   tools/bench.sh [--rounds N] [--peers DIR] [--peer-results FILE]...
 #
@@ -105,6 +106,18 @@ echo "== other figures (one run each)"
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '_median' || true
 DISPLAY=$display "$repo/$build/bench/benchmarks" --benchmark_filter='captureMainThreadCostOpenGl' \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '_median' || true
+# The store's flush as a ratio to a raw durable write of the same bytes (write, fsync, rename,
+# folder fsync) in the same folder and run: this disk's fsync time drifts by milliseconds from
+# run to run, so only the paired ratio compares. Goal: at most 1.2.
+flush_ratio=$("$repo/$build/bench/benchmarks" --benchmark_filter='storeFlushToRawWriteRatio' 2>/dev/null |
+  grep '^STORE_FLUSH_RATIO' || true)
+if [ -n "$flush_ratio" ]; then
+  set -- $flush_ratio
+  echo "store flush / raw durable write of the same bytes: $2x (median of $4 paired ratios;" \
+       "flush $6 ms, raw $8 ms)"
+else
+  echo "store flush / raw durable write: not measured (the benchmark failed)"
+fi
 start=$(date +%s%N)
 "$repo/$build/desktop/cloudstepper" --headless --frames 1 --data-dir "$work/data" --log-level error
 echo "launch to first frame, headless, whole process: $(( ($(date +%s%N) - start) / 1000000 )) ms"
