@@ -215,6 +215,17 @@ TEST_F(UserDefaultDamageTest, AFailedFolderSyncIsReported) {
     EXPECT_NE(log.find({"sync the folder", std::strerror(EIO)}), "") << log.joined();
 }
 
+TEST_F(UserDefaultDamageTest, AStoreTooLargeToBeReadBackIsNotWritten) {
+    store.setIntegerForKey("a", 1);
+    ASSERT_TRUE(store.flush());
+    const std::string before = readBytes(storePath());
+    store.setIntegerForKey(std::string(UserDefault::maxFileBytes, 'k'), 2);
+    LogCapture log;
+    EXPECT_FALSE(store.flush());
+    EXPECT_NE(log.find({"flush of", storePath(), "more than a store holds"}), "") << log.joined();
+    EXPECT_EQ(readBytes(storePath()), before);
+}
+
 TEST_F(UserDefaultDamageTest, FlushIntoAMissingFolderFailsUntilItExists) {
     const std::string missing = folder.path + "not-yet/";
     UserDefault::resetForTests(missing);
