@@ -8,6 +8,7 @@
 #include "engine/base/Value.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/scene/Node.h"
 
 #include <functional>
 #include <string>
@@ -35,14 +36,26 @@ void onEngineThread(std::function<void()> work) {
     }
 }
 
-// Runs `then` after `delay` seconds on the running scene; nothing when no scene runs.
-void afterDelayOnRunningScene(float delay, std::function<void()> then) {
+// Carries the delayed answers. It belongs to no scene, so neither a fade (which runs no actions
+// of its own) nor a scene change can drop them; it runs from its first use to the process's end,
+// and its actions stand still while the director is paused, as a scene's would.
+engine::Node& answerCarrier() {
+    static engine::Node* carrier = [] {
+        engine::Node* node = engine::Node::create();
+        node->retain();
+        node->onEnter();
+        return node;
+    }();
+    return *carrier;
+}
+
+// Runs `then` after `delay` seconds; nothing when no scene runs.
+void afterDelay(float delay, std::function<void()> then) {
     onEngineThread([delay, then = std::move(then)] {
-        engine::Scene* scene = Director::instance().runningScene();
-        if (scene == nullptr) {
+        if (Director::instance().runningScene() == nullptr) {
             return;
         }
-        scene->runAction(engine::Sequence::create(
+        answerCarrier().runAction(engine::Sequence::create(
             {engine::Delay::create(delay), engine::CallFunction::create(then)}));
     });
 }
@@ -72,7 +85,7 @@ float windowSizeY() {
 
 void requestPermissionsResultExternalStorage(bool granted) {
     engine::Trace::hostCall("requestPermissionsResultExternalStorage", {granted});
-    afterDelayOnRunningScene(permissionDelay, [granted] {
+    afterDelay(permissionDelay, [granted] {
         // Listeners read the value during the dispatch only; our reference ends with it.
         engine::Value* result = engine::Value::create(granted);
         result->retain();
@@ -99,7 +112,7 @@ void tweetCompleted(bool completed) {
         return;
     }
     LOG_DEBUG(logTag, "ツイート完了");
-    afterDelayOnRunningScene(tweetRewardDelay, [] { dispatchWithoutData("XXXXX"); });
+    afterDelay(tweetRewardDelay, [] { dispatchWithoutData("XXXXX"); });
 }
 
 } // namespace hostcalls

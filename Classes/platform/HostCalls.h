@@ -9,12 +9,12 @@ namespace hostcalls {
 float windowSizeX();
 float windowSizeY();
 
-// Raises "PermissionsResultExternalStorage" (a boolean value as user data) one frame later on
-// the running scene; dropped when no scene runs.
+// Raises "PermissionsResultExternalStorage" (a boolean value as user data) one frame later,
+// whichever scene or fade runs; dropped when no scene runs.
 void requestPermissionsResultExternalStorage(bool granted);
 // True raises "ShareDeHint" at once.
 void hintNormCompleted(bool achieved);
-// True raises "XXXXX" 0.1 s later on the running scene.
+// True raises "XXXXX" 0.1 s later, whichever scene or fade runs.
 void tweetCompleted(bool completed);
 
 } // namespace hostcalls
