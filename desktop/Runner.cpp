@@ -20,6 +20,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/View.h"
 #include "engine/render/ScreenCapture.h"
 
@@ -30,6 +31,7 @@
 #include <memory>
 #include <random>
 #include <system_error>
+#include <thread>
 
 #ifdef CLOUDSTEPPER_HAS_GAME
 #include "Classes/GameApplication.h"
@@ -221,6 +223,8 @@ int Runner::run(const std::vector<std::string>& args) {
 
     int status = 0;
     {
+        // This thread runs the game: host calls from any other thread are handed over to it.
+        engine::MainThreadQueue::instance().setEngineThread(std::this_thread::get_id());
         ApplicationClass application;
         if (window) {
             window->setApplication(&application);

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <thread>
 
 namespace engine {
 
@@ -36,9 +35,9 @@ Director& Director::instance() {
     return director;
 }
 
-Director::Director() {
-    MainThreadQueue::instance().setEngineThread(std::this_thread::get_id());
-}
+// Whichever thread first asks for the director (a host's window-size question, say) is not
+// the engine's thread for it: the platform names that thread.
+Director::Director() = default;
 
 void Director::setView(View* view) {
     view_ = view;
@@ -268,10 +267,7 @@ void Director::stepFrame(Renderer& renderer) {
     if (!animating_) {
         return;
     }
-    if (!engineThreadClaimed_) {
-        MainThreadQueue::instance().setEngineThread(std::this_thread::get_id());
-        engineThreadClaimed_ = true;
-    }
+    MainThreadQueue::instance().claimEngineThreadIfNone();
     ++frames_;
     Trace::setFrame(frames_);
     advanceGameTime(1.0 / 60.0);

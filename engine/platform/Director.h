@@ -149,7 +149,6 @@ class Director {
     bool animating_ = true;
     bool displayStats_ = false;
     bool forceDisplayStats_ = false;
-    bool engineThreadClaimed_ = false;
 
     // Made on the first frame drawn with statistics on; the director retains it. It belongs
     // to no scene, so traces, dumps and touches never see it.

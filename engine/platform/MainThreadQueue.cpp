@@ -7,7 +7,7 @@ MainThreadQueue& MainThreadQueue::instance() {
     return queue;
 }
 
-MainThreadQueue::MainThreadQueue() : engineThread_(std::this_thread::get_id()) {}
+MainThreadQueue::MainThreadQueue() = default;
 
 void MainThreadQueue::post(std::function<void()> function) {
     if (!function) {
@@ -37,6 +37,13 @@ std::size_t MainThreadQueue::pendingCount() const {
 void MainThreadQueue::setEngineThread(std::thread::id id) {
     std::lock_guard lock(mutex_);
     engineThread_ = id;
+}
+
+void MainThreadQueue::claimEngineThreadIfNone() {
+    std::lock_guard lock(mutex_);
+    if (engineThread_ == std::thread::id()) {
+        engineThread_ = std::this_thread::get_id();
+    }
 }
 
 bool MainThreadQueue::isEngineThread() const {

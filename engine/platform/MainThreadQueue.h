@@ -23,9 +23,12 @@ class MainThreadQueue {
     void runPending();
     [[nodiscard]] std::size_t pendingCount() const;
 
-    // The engine thread is the one that created the director, then the one that first steps a
-    // frame.
+    // The engine thread is the one that runs the game: the platform names it before it
+    // launches anything, so a host thread that calls in first is never taken for it. Until
+    // then no thread is, and everything posted waits for the first frame.
     void setEngineThread(std::thread::id id);
+    // Where no platform named one (tests), the first thread to step a frame becomes it.
+    void claimEngineThreadIfNone();
     [[nodiscard]] bool isEngineThread() const;
 
     // Drops pending functions without running them.

@@ -2,11 +2,17 @@
 // its classpath, registers the game's native methods on the host classes and runs the tests.
 
 #include "Classes/platform/JniEntryPoints.h"
+#include "JniTestSupport.h"
 #include "engine/platform/JniHelper.h"
 #include "tests/support/TestVm.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
+
+// The desktop runner's entry point (desktop/JniMain.cpp), linked into this program.
+extern "C" JNIEXPORT jint JNICALL Java_tanpelgames_cloudstepper_cloudstepper_runMain(JNIEnv*,
+                                                                                     jclass,
+                                                                                     jobjectArray);
 
 namespace {
 
@@ -36,6 +42,19 @@ void registerGameNatives(JNIEnv* env) {
              &Java_tanpelgames_cloudstepper_cloudstepper_requestPermissionsResultExternalStorage)},
     };
     registerNatives(env, "tanpelgames/cloudstepper/cloudstepper", host, 3);
+    // Only the host that runs the game declares runMain.
+    if (jclass found = env->FindClass("tanpelgames/cloudstepper/cloudstepper")) {
+        if (env->GetStaticMethodID(found, "runMain", "([Ljava/lang/String;)I") != nullptr) {
+            const JNINativeMethod runMain[] = {
+                {const_cast<char*>("runMain"), const_cast<char*>("([Ljava/lang/String;)I"),
+                 reinterpret_cast<void*>(&Java_tanpelgames_cloudstepper_cloudstepper_runMain)},
+            };
+            registerNatives(env, "tanpelgames/cloudstepper/cloudstepper", runMain, 1);
+        }
+        env->ExceptionClear();
+        env->DeleteLocalRef(found);
+    }
+    env->ExceptionClear();
     const JNINativeMethod hint[] = {
         {const_cast<char*>("hintNormCompleted"), const_cast<char*>("(Z)V"),
          reinterpret_cast<void*>(&Java_tanpelgames_ShellKit_Rewards_HintHelper_hintNormCompleted)},
@@ -53,6 +72,7 @@ void registerGameNatives(JNIEnv* env) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    jnitest::rememberCommandLine(argc, argv);
     // Small, so strings pinned by leaked local references run it out (RecordingHost).
     JavaVMOption heap{};
     heap.optionString = const_cast<char*>("-Xmx256m");

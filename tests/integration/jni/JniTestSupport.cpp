@@ -38,6 +38,66 @@ void failOnException(JNIEnv* current, const char* method) {
 
 } // namespace
 
+namespace {
+std::string program;
+std::string classesOption;
+
+std::string shellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+} // namespace
+
+void rememberCommandLine(int argc, char** argv) {
+    program = argc > 0 ? argv[0] : "";
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]).rfind("--classes=", 0) == 0) {
+            classesOption = argv[i];
+        }
+    }
+}
+
+std::string ownCommand() {
+    return shellQuoted(program) + " " + shellQuoted(classesOption);
+}
+
+jobjectArray stringArray(JNIEnv* current, const std::vector<std::u16string>& texts) {
+    jclass stringClass = current->FindClass("java/lang/String");
+    jobjectArray array =
+        current->NewObjectArray(static_cast<jsize>(texts.size()), stringClass, nullptr);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        jstring text = current->NewString(reinterpret_cast<const jchar*>(texts[i].data()),
+                                          static_cast<jsize>(texts[i].size()));
+        current->SetObjectArrayElement(array, static_cast<jsize>(i), text);
+        current->DeleteLocalRef(text);
+    }
+    current->DeleteLocalRef(stringClass);
+    return array;
+}
+
+std::u16string utf16FromUtf8(const std::string& utf8) {
+    std::u16string out;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (int i = 1; i < length && at + i < utf8.size(); ++i) {
+            code = (code << 6) | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
+        }
+        at += static_cast<std::size_t>(length);
+        if (code >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(code);
+        }
+    }
+    return out;
+}
+
 JavaVM* vm() {
     return engine::JniHelper::javaVM();
 }

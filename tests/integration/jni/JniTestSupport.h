@@ -13,6 +13,16 @@ namespace jnitest {
 JavaVM* vm();
 JNIEnv* env();
 
+// This program's own command line, so a test can run it again in a process of its own.
+void rememberCommandLine(int argc, char** argv);
+// The program and its --classes option, quoted for a shell.
+std::string ownCommand();
+
+// A Java String[] of UTF-16 texts (local reference).
+jobjectArray stringArray(JNIEnv* env, const std::vector<std::u16string>& texts);
+// Standard UTF-8 as UTF-16 (for arguments built from paths).
+std::u16string utf16FromUtf8(const std::string& utf8);
+
 // A Java string as UTF-16, the form Java code sees.
 std::u16string utf16(JNIEnv* env, jstring text);
 std::u16string utf16(const std::string& utf8Ascii);
