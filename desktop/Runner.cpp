@@ -43,11 +43,15 @@ namespace desktop {
 
 namespace {
 
+// The one application, made as the platform's glue makes it: through the game's native
+// start-up hook.
+std::unique_ptr<engine::Application> createApplication() {
 #ifdef CLOUDSTEPPER_HAS_GAME
-using ApplicationClass = GameApplication;
+    return std::unique_ptr<engine::Application>(GameApplication::createFromNativeStartup());
 #else
-using ApplicationClass = DemoApplication;
+    return std::make_unique<DemoApplication>();
 #endif
+}
 
 // Says what failed, on standard error; returns the exit status it calls for.
 int fail(const std::string& message) {
@@ -225,7 +229,8 @@ int Runner::run(const std::vector<std::string>& args) {
     {
         // This thread runs the game: host calls from any other thread are handed over to it.
         engine::MainThreadQueue::instance().setEngineThread(std::this_thread::get_id());
-        ApplicationClass application;
+        const std::unique_ptr<engine::Application> made = createApplication();
+        engine::Application& application = *made;
         if (window) {
             window->setApplication(&application);
             if (!window->open()) {
