@@ -1,14 +1,28 @@
 #include "desktop/QuitRequest.h"
 #include "desktop/Runner.h"
+#include "engine/platform/JniHelper.h"
 
+#include <atomic>
+#include <cstdio>
 #include <jni.h>
 #include <string>
 #include <vector>
+
+namespace {
+// The engine's state is one per process: a second game beside a running one would share it.
+std::atomic<bool> gameRunning{false};
+} // namespace
 
 // The Java host's main hands its arguments here and the game runs on the calling thread, with
 // the same options as the executable.
 extern "C" JNIEXPORT jint JNICALL
 Java_tanpelgames_cloudstepper_cloudstepper_runMain(JNIEnv* env, jclass, jobjectArray args) {
+    bool idle = false;
+    if (!gameRunning.compare_exchange_strong(idle, true)) {
+        std::fprintf(stderr, "cloudstepper: runMain: a game is already running in this process; "
+                             "call it again once that one has returned\n");
+        return 1;
+    }
     std::vector<std::string> arguments;
     const jsize count = args ? env->GetArrayLength(args) : 0;
     for (jsize i = 0; i < count; ++i) {
@@ -16,15 +30,14 @@ Java_tanpelgames_cloudstepper_cloudstepper_runMain(JNIEnv* env, jclass, jobjectA
         if (!text) {
             continue;
         }
-        // GetStringUTFChars gives modified UTF-8, which equals UTF-8 for every option we take.
-        const char* chars = env->GetStringUTFChars(text, nullptr);
-        if (chars) {
-            arguments.emplace_back(chars);
-            env->ReleaseStringUTFChars(text, chars);
-        }
+        // The VM hands out modified UTF-8, which differs from UTF-8 in NUL and in characters
+        // above U+FFFF (an emoji in a folder's name); paths must be the bytes the files have.
+        arguments.push_back(engine::JniHelper::stringUtf8(env, text));
         env->DeleteLocalRef(text);
     }
-    return desktop::Runner::run(arguments);
+    const int status = desktop::Runner::run(arguments);
+    gameRunning = false;
+    return status;
 }
 
 // The Java host's shutdown hook: the running game leaves its loop through the same shutdown as

@@ -206,6 +206,20 @@ jstring JniHelper::newStringUtf(JNIEnv* env, const char* text) {
     return result;
 }
 
+std::string JniHelper::stringUtf8(JNIEnv* env, jstring text) {
+    if (env == nullptr || text == nullptr) {
+        return {};
+    }
+    const char* chars = env->GetStringUTFChars(text, nullptr);
+    if (chars == nullptr) {
+        clearSilently(env);
+        return {};
+    }
+    std::string converted = ModifiedUtf8::toUtf8(chars);
+    env->ReleaseStringUTFChars(text, chars);
+    return converted;
+}
+
 void JniHelper::checkAndClearException(JNIEnv* env) {
     if (env == nullptr || !env->ExceptionCheck()) {
         return;
@@ -219,10 +233,7 @@ void JniHelper::checkAndClearException(JNIEnv* env) {
     if (env->ExceptionCheck()) {
         env->ExceptionClear();
     } else if (text != nullptr) {
-        if (const char* chars = env->GetStringUTFChars(text, nullptr)) {
-            description = chars;
-            env->ReleaseStringUTFChars(text, chars);
-        }
+        description = JniHelper::stringUtf8(env, text);
         env->DeleteLocalRef(text);
     }
     env->DeleteLocalRef(thrownClass);

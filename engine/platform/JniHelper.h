@@ -1,6 +1,7 @@
 #pragma once
 
 #include <jni.h>
+#include <string>
 
 namespace engine {
 
@@ -38,6 +39,10 @@ class JniHelper {
     // never see null; ill-formed bytes become U+FFFD. Null only without an env or on VM
     // allocation failure.
     [[nodiscard]] static jstring newStringUtf(JNIEnv* env, const char* text);
+
+    // A Java string's characters as standard UTF-8 (the VM hands out modified UTF-8). Null or
+    // unreadable strings give empty text.
+    [[nodiscard]] static std::string stringUtf8(JNIEnv* env, jstring text);
 
     // Logs a pending exception's toString() under "NativeInterface" and clears it.
     static void checkAndClearException(JNIEnv* env);

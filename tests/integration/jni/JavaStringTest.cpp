@@ -73,6 +73,40 @@ TEST(JavaString, Utf8BecomesTheSameCharactersOrReplacements) {
     }
 }
 
+TEST(JavaString, JavaCharactersComeBackAsTheirUtf8) {
+    using namespace std::string_view_literals;
+    const struct {
+        std::u16string java;
+        std::string_view utf8;
+    } cases[] = {
+        {u"plain/path", "plain/path"sv},
+        {u"雲/ベスト", "雲/ベスト"sv},
+        // A surrogate pair is one character of four bytes, not two of three.
+        {u"data-\U0001F324/\U0001F9D7.txt", "data-\xF0\x9F\x8C\xA4/\xF0\x9F\xA7\x97.txt"sv},
+        {u"\U0010FFFF\U00010000", "\xF4\x8F\xBF\xBF\xF0\x90\x80\x80"sv},
+        {std::u16string(u"a\0b", 3), "a\0b"sv},
+        // Java strings may hold a surrogate without its partner.
+        {std::u16string{u'a', char16_t(0xD83C), u'b'}, "a\xEF\xBF\xBD"
+                                                       "b"sv},
+        {std::u16string{char16_t(0xDF24), u'c'}, "\xEF\xBF\xBD"
+                                                 "c"sv},
+        {std::u16string{char16_t(0xD83C)}, "\xEF\xBF\xBD"sv},
+        {std::u16string{char16_t(0xD83C), char16_t(0xD83C), char16_t(0xDF24)},
+         "\xEF\xBF\xBD\xF0\x9F\x8C\xA4"sv},
+    };
+    JNIEnv* env = jnitest::env();
+    for (const auto& c : cases) {
+        jstring made = env->NewString(reinterpret_cast<const jchar*>(c.java.data()),
+                                      static_cast<jsize>(c.java.size()));
+        ASSERT_NE(made, nullptr);
+        const std::string got = JniHelper::stringUtf8(env, made);
+        EXPECT_EQ(hex(got), hex(c.utf8)) << units(c.java);
+        env->DeleteLocalRef(made);
+    }
+    EXPECT_EQ(JniHelper::stringUtf8(env, nullptr), "");
+    EXPECT_EQ(JniHelper::stringUtf8(nullptr, nullptr), "");
+}
+
 TEST(JavaString, HelperTakesNullAndIllFormedText) {
     JNIEnv* env = jnitest::env();
     const struct {
