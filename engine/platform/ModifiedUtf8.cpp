@@ -14,17 +14,29 @@ void appendThreeBytes(std::string& out, char32_t unit) {
     out += static_cast<char>(0x80 | (unit & 0x3F));
 }
 
-void appendCodePoint(std::string& out, char32_t codePoint) {
-    if (codePoint == 0) {
-        out += static_cast<char>(0xC0);
-        out += static_cast<char>(0x80);
-    } else if (codePoint < 0x80) {
+void appendUtf8(std::string& out, char32_t codePoint) {
+    if (codePoint < 0x80) {
         out += static_cast<char>(codePoint);
     } else if (codePoint < 0x800) {
         out += static_cast<char>(0xC0 | (codePoint >> 6));
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
     } else if (codePoint < 0x10000) {
         appendThreeBytes(out, codePoint);
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+// Modified UTF-8 differs from the standard form in NUL and above U+FFFF only.
+void appendCodePoint(std::string& out, char32_t codePoint) {
+    if (codePoint == 0) {
+        out += static_cast<char>(0xC0);
+        out += static_cast<char>(0x80);
+    } else if (codePoint < 0x10000) {
+        appendUtf8(out, codePoint);
     } else {
         const char32_t offset = codePoint - 0x10000;
         appendThreeBytes(out, 0xD800 + (offset >> 10));
@@ -76,22 +88,6 @@ char32_t decodeOne(std::string_view text, std::size_t& at) {
         codePoint = (codePoint << 6) | (byte(at++) & 0x3F);
     }
     return codePoint;
-}
-
-void appendUtf8(std::string& out, char32_t codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        appendThreeBytes(out, codePoint);
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
 }
 
 bool isHighSurrogate(char32_t unit) {
