@@ -1,3 +1,8 @@
+# The JDK is needed only for the Java host and the JNI library. Without them the engine's JNI
+# helper builds to its no-VM behaviour (every lookup fails, every host call is a no-op).
+if(NOT CLOUDSTEPPER_JAVA)
+    return()
+endif()
 # FindJNI looks under JAVA_HOME; without it, take the JDK that the javac on the path belongs to.
 if(NOT DEFINED JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME})
     find_program(CLOUDSTEPPER_JAVAC javac)

@@ -13,6 +13,8 @@ namespace {
 
 constexpr const char* hostClass = "tanpelgames/cloudstepper/cloudstepper";
 
+#if CLOUDSTEPPER_HAS_JNI
+
 // One host call: its method, plus the local references it made, released on every path.
 class HostCall {
   public:
@@ -59,6 +61,26 @@ class HostCall {
     bool found_;
     std::vector<jobject> locals_;
 };
+
+#else
+
+// Built without a JDK: the lookup always fails, so nothing below it is ever reached.
+class HostCall {
+  public:
+    HostCall(const char* method, const char* signature)
+        : found_(JniHelper::staticMethodInfo(info_, hostClass, method, signature)) {}
+
+    [[nodiscard]] bool found() const { return found_; }
+    jstring string(const char* /*text*/) { return nullptr; }
+    template <class... Args> void callVoid(Args... /*args*/) {}
+    bool callBoolean() { return false; }
+
+  private:
+    JniHelper::MethodInfo info_;
+    bool found_;
+};
+
+#endif
 
 template <class... Args>
 void callVoid(const char* function, const char* method, const char* signature,

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+#if CLOUDSTEPPER_HAS_JNI
+
 namespace {
 
 constexpr jint jniVersion = JNI_VERSION_1_6;
@@ -245,5 +247,45 @@ jint onJniLoad(JavaVM* vm, const char* loaderClassPath) {
     JniHelper::setJavaVM(vm, loaderClassPath);
     return jniVersion;
 }
+
+#else
+
+// No JDK: there is never a VM, so every lookup fails and every host call is a no-op.
+
+void JniHelper::setJavaVM(JavaVM* /*vm*/, const char* /*loaderClassPath*/) {}
+
+JavaVM* JniHelper::javaVM() {
+    return nullptr;
+}
+
+JNIEnv* JniHelper::env() {
+    return nullptr;
+}
+
+jclass JniHelper::findClass(JNIEnv* /*env*/, const char* /*classPath*/) {
+    return nullptr;
+}
+
+bool JniHelper::staticMethodInfo(MethodInfo& out, const char* /*classPath*/, const char* /*method*/,
+                                 const char* /*signature*/) {
+    out = MethodInfo{};
+    return false;
+}
+
+jstring JniHelper::newStringUtf(JNIEnv* /*env*/, const char* /*text*/) {
+    return nullptr;
+}
+
+std::string JniHelper::stringUtf8(JNIEnv* /*env*/, jstring /*text*/) {
+    return {};
+}
+
+void JniHelper::checkAndClearException(JNIEnv* /*env*/) {}
+
+jint onJniLoad(JavaVM* /*vm*/, const char* /*loaderClassPath*/) {
+    return 0;
+}
+
+#endif
 
 } // namespace engine

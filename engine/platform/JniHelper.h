@@ -1,7 +1,25 @@
 #pragma once
 
-#include <jni.h>
 #include <string>
+
+#if CLOUDSTEPPER_HAS_JNI
+#include <jni.h>
+#else
+// Built without a JDK: the JNI names this interface uses, with no VM ever behind them.
+#include <cstdint>
+struct JavaVM;
+struct JNIEnv;
+struct NoJavaObject;
+struct NoJavaMethod;
+using jobject = NoJavaObject*;
+using jclass = jobject;
+using jstring = jobject;
+using jmethodID = NoJavaMethod*;
+using jint = std::int32_t;
+using jlong = std::int64_t;
+using jfloat = float;
+using jboolean = std::uint8_t;
+#endif
 
 namespace engine {
 
