@@ -46,7 +46,8 @@ TEST(HostThreadFirstRun, OneGame) {
     jmethodID firstWidth = env->GetStaticMethodID(host, "firstWidth", "()F");
     jmethodID runMain = env->GetStaticMethodID(host, "runMain", "([Ljava/lang/String;)I");
     jmethodID join = env->GetStaticMethodID(host, "joinHostThread", "()Z");
-    ASSERT_TRUE(firstWidth && runMain && join);
+    jmethodID finished = env->GetStaticMethodID(host, "finished", "()Z");
+    ASSERT_TRUE(firstWidth && runMain && join && finished);
     auto askedWidth = [&] {
         const float width = env->CallStaticFloatMethod(host, firstWidth);
         EXPECT_FALSE(env->ExceptionCheck());
@@ -59,32 +60,49 @@ TEST(HostThreadFirstRun, OneGame) {
 
     const fs::path trace = folder / "trace.jsonl";
     jobjectArray args = jnitest::stringArray(
-        env, {u"--headless", u"--device", u"360x640", u"--frames", u"20", u"--seed", u"3",
+        env, {u"--headless", u"--device", u"360x640", u"--frames", u"600", u"--seed", u"3",
               u"--resources", jnitest::utf16FromUtf8(CLOUDSTEPPER_RESOURCES), u"--data-dir",
               jnitest::utf16FromUtf8((folder / "data").string()), u"--trace",
               jnitest::utf16FromUtf8(trace.string())});
     const jint status = env->CallStaticIntMethod(host, runMain, args);
     ASSERT_FALSE(env->ExceptionCheck());
     EXPECT_EQ(status, 0);
+    // Ten seconds of game leave the host thread ample time; what it sent later went unheard.
+    const bool sentInTime = env->CallStaticBooleanMethod(host, finished) != JNI_FALSE;
+    EXPECT_FALSE(env->ExceptionCheck());
     EXPECT_TRUE(env->CallStaticBooleanMethod(host, join)) << "the host thread did not finish";
     EXPECT_FALSE(env->ExceptionCheck());
     env->DeleteLocalRef(args);
     env->DeleteLocalRef(host);
 
+    ASSERT_TRUE(sentInTime) << "the game ended before the host thread had sent everything";
+
     // Every answer was handed to the game's thread: raised in a stepped frame, once each.
     std::map<std::string, int> events;
+    int hints = 0;
+    int outsideFrames = 0;
+    std::string firstOutside;
     std::istringstream lines(readFile(trace));
     std::string line;
     while (std::getline(lines, line)) {
+        if (line.find(R"("ev":"hostcall","name":"hintNormCompleted","args":[true])") !=
+            std::string::npos) {
+            ++hints;
+        }
         const std::size_t at = line.find(R"("ev":"event","name":")");
         if (at == std::string::npos) {
             continue;
         }
         const std::string name = line.substr(at + 21, line.find('"', at + 21) - at - 21);
         ++events[name];
-        EXPECT_NE(line.rfind(R"({"frame":0,)", 0), 0u) << "raised outside a frame: " << line;
+        if (line.rfind(R"({"frame":0,)", 0) == 0) {
+            firstOutside = firstOutside.empty() ? line : firstOutside;
+            ++outsideFrames;
+        }
     }
-    EXPECT_EQ(events["ShareDeHint"], rounds);
+    EXPECT_EQ(outsideFrames, 0) << "events raised outside a frame, the first: " << firstOutside;
+    EXPECT_GE(hints, 2 * rounds);
+    EXPECT_EQ(events["ShareDeHint"], hints);
     EXPECT_EQ(events["PermissionsResultExternalStorage"], rounds);
     EXPECT_EQ(events["XXXXX"], rounds);
 }

@@ -21,13 +21,13 @@ public class cloudstepper {
 
     public static native int runMain(String[] args);
 
-    // Released by the game's launch (it reports the window size) and by the host thread once
-    // it has sent everything.
+    // Released by the game's launch, when it reports the window size.
     private static volatile CountDownLatch launching = new CountDownLatch(1);
-    private static volatile CountDownLatch sent = new CountDownLatch(0);
+    // What holds a launch in setWindowSize (nothing unless a test says so).
     private static volatile CountDownLatch released = new CountDownLatch(0);
     private static Thread host;
     private static volatile float firstWidth = -1;
+    private static volatile boolean titleEntered;
     private static volatile boolean finished;
 
     public static void setWindowSize(float width, float height) {
@@ -37,9 +37,8 @@ public class cloudstepper {
     }
 
     public static void onSceneEnter(int sceneId) {
-        // The title enters once it is built: the host thread's calls all came during the build.
         if (sceneId == 1) {
-            awaitQuietly(sent);
+            titleEntered = true;
         }
     }
 
@@ -82,13 +81,14 @@ public class cloudstepper {
     }
 
     /**
-     * Starts the host's own thread: it asks for the window width at once, before any game runs,
-     * then, once the game launches, sends `rounds` rounds of a hint, a refused permission, a
-     * tweet and a window-height question.
+     * Starts the host's own thread: it asks for the window width at once, before any game runs.
+     * Once the game launches it sends `rounds` rounds of a hint, a refused permission, a tweet
+     * and a window-height question, then hints without pause until the title has entered, and
+     * `rounds` more after that.
      */
     public static void startHostThread(int rounds) {
         launching = new CountDownLatch(1);
-        sent = new CountDownLatch(1);
+        titleEntered = false;
         finished = false;
         host =
                 new Thread(
@@ -100,10 +100,14 @@ public class cloudstepper {
                                 requestPermissionsResultExternalStorage(false);
                                 TwitterRewardHelper.tweetCompleted(true);
                                 windowSizeY();
-                                Thread.yield();
+                            }
+                            for (int i = 0; i < 1_000_000 && !titleEntered; ++i) {
+                                HintHelper.hintNormCompleted(true);
+                            }
+                            for (int i = 0; i < rounds; ++i) {
+                                HintHelper.hintNormCompleted(true);
                             }
                             finished = true;
-                            sent.countDown();
                         },
                         "host-ui");
         host.start();
@@ -113,6 +117,11 @@ public class cloudstepper {
     public static boolean joinHostThread() throws InterruptedException {
         host.join(TimeUnit.SECONDS.toMillis(waitSeconds));
         return finished && !host.isAlive();
+    }
+
+    /** Whether the host thread has sent everything. */
+    public static boolean finished() {
+        return finished;
     }
 
     public static float firstWidth() {
