@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release and the sanitizer builds, and runs every test.
+# Installs what is missing, builds the release, a build without a JDK and the sanitizer build,
+# and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -14,6 +15,15 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
     display_run=(xvfb-run -a -s "-screen 0 1280x1280x24 -nolisten tcp")
 fi
 "${display_run[@]}" ctest --test-dir build -j "$jobs" --output-on-failure
+
+# Without a JDK (CLOUDSTEPPER_JAVA=OFF) CMake never looks for one, so nothing can include jni.h
+# (which only the JDK has); the engine and game tests run against the bridge with no VM.
+cmake -S . -B build-nojava -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLOUDSTEPPER_WERROR=ON \
+    -DCLOUDSTEPPER_JAVA=OFF -DCLOUDSTEPPER_BENCH=OFF >/dev/null
+cmake --build build-nojava -j "$jobs" --target resources engine_tests game_tests cloudstepper
+build-nojava/tests/engine/engine_tests --gtest_brief=1
+build-nojava/tests/game/game_tests --gtest_brief=1
+build-nojava/desktop/cloudstepper --headless --frames 30 --data-dir "$(mktemp -d)" >/dev/null
 
 # Sanitizer build of the tests; leaks that system libraries keep by design are listed in
 # tools/lsan.supp.
