@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
+#include <utility>
 
 namespace engine {
 
@@ -27,15 +29,26 @@ class Ref {
     int referenceCount_ = 1;
 };
 
-// Allocates, runs init (any bool-returning member taking args) and autoreleases; null on failure.
-template <class T, class... Args> T* createAutoreleased(bool (T::*init)(Args...), Args... args) {
+// Allocates a T, runs init on it with args (moved or copied through as given) and autoreleases
+// it; deletes it and returns null when init returns false. T is init's class, or named first
+// when init is a base's: createAutoreleased<Button>(&MenuItem::initWithCallback, callback). An
+// init whose name is overloaded also needs T named, which picks T's own overload.
+template <class T, class... Params, class... Args>
+T* createAutoreleased(bool (T::*init)(Params...), Args&&... args) {
     auto* object = new T();
-    if (!(object->*init)(args...)) {
+    if (!(object->*init)(std::forward<Args>(args)...)) {
         delete object;
         return nullptr;
     }
     object->autorelease();
     return object;
+}
+
+template <class T, class Base, class... Params, class... Args,
+          class = std::enable_if_t<std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>>>
+T* createAutoreleased(bool (Base::*init)(Params...), Args&&... args) {
+    return createAutoreleased<T>(static_cast<bool (T::*)(Params...)>(init),
+                                 std::forward<Args>(args)...);
 }
 
 } // namespace engine
