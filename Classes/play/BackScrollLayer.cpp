@@ -28,13 +28,7 @@ BackScrollLayer::~BackScrollLayer() {
 }
 
 BackScrollLayer* BackScrollLayer::create() {
-    auto* layer = new BackScrollLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createAutoreleased(&BackScrollLayer::init);
 }
 
 void BackScrollLayer::addScrolling(Node* node, int tag, float factor) {

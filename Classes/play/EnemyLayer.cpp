@@ -30,13 +30,7 @@ int enemiesOnEnemyRow(long long score) {
 } // namespace
 
 EnemyLayer* EnemyLayer::create(float firstRowHeight, float interval) {
-    auto* layer = new EnemyLayer();
-    if (!layer->init(firstRowHeight, interval)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createAutoreleased<EnemyLayer>(&EnemyLayer::init, firstRowHeight, interval);
 }
 
 EnemyLayer::~EnemyLayer() {

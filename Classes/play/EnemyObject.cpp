@@ -18,13 +18,7 @@ constexpr float idleFrameDelay = 0.2f;
 } // namespace
 
 EnemyObject* EnemyObject::createWithType(_EnemyType type) {
-    auto* object = new EnemyObject();
-    if (!object->initWithType(type)) {
-        delete object;
-        return nullptr;
-    }
-    object->autorelease();
-    return object;
+    return createAutoreleased(&EnemyObject::initWithType, type);
 }
 
 bool EnemyObject::initWithType(_EnemyType type) {

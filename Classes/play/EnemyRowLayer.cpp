@@ -21,13 +21,7 @@ EnemyRowLayer* EnemyRowLayer::create(int enemies, int items) {
 
 EnemyRowLayer* EnemyRowLayer::create(Type c0, Type c1, Type c2, Type c3, Type c4, Type c5,
                                      Type c6) {
-    auto* row = new EnemyRowLayer();
-    if (!row->init(c0, c1, c2, c3, c4, c5, c6)) {
-        delete row;
-        return nullptr;
-    }
-    row->autorelease();
-    return row;
+    return createAutoreleased<EnemyRowLayer>(&EnemyRowLayer::init, c0, c1, c2, c3, c4, c5, c6);
 }
 
 bool EnemyRowLayer::init(Type c0, Type c1, Type c2, Type c3, Type c4, Type c5, Type c6) {

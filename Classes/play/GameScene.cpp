@@ -50,13 +50,7 @@ GameScene* GameScene::sceneWithGameMode(GameMode mode) {
 }
 
 GameScene* GameScene::createWithGameMode(GameMode mode) {
-    auto* scene = new GameScene();
-    if (!scene->initWithGameMode(mode)) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    return createAutoreleased(&GameScene::initWithGameMode, mode);
 }
 
 bool GameScene::initWithGameMode(GameMode mode) {

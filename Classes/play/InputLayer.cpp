@@ -10,13 +10,7 @@
 using namespace engine;
 
 InputLayer* InputLayer::create() {
-    auto* layer = new InputLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createAutoreleased(&InputLayer::init);
 }
 
 bool InputLayer::init() {

@@ -33,13 +33,7 @@ float windowHeight() {
 } // namespace
 
 PlayerSprite* PlayerSprite::create() {
-    auto* player = new PlayerSprite();
-    if (!player->init()) {
-        delete player;
-        return nullptr;
-    }
-    player->autorelease();
-    return player;
+    return createAutoreleased(&PlayerSprite::init);
 }
 
 PlayerSprite::~PlayerSprite() {

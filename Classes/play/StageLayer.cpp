@@ -21,13 +21,7 @@ constexpr int wallSegmentsPerSide = 3;
 } // namespace
 
 StageLayer* StageLayer::create() {
-    auto* layer = new StageLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createAutoreleased(&StageLayer::init);
 }
 
 StageLayer::~StageLayer() {

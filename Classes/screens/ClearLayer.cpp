@@ -80,13 +80,7 @@ Scene* ClearLayer::sceneWithResult(GameMode mode, long long score) {
 }
 
 ClearLayer* ClearLayer::createWithResult(GameMode mode, long long score) {
-    auto* layer = new ClearLayer();
-    if (!layer->initWithResult(mode, score)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createAutoreleased(&ClearLayer::initWithResult, mode, score);
 }
 
 bool ClearLayer::initWithResult(GameMode mode, long long score) {

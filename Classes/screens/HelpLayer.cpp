@@ -15,13 +15,7 @@
 using namespace engine;
 
 HelpLayer* HelpLayer::create(std::function<void()> callback) {
-    auto* layer = new HelpLayer();
-    if (!layer->initWithCallback(std::move(callback))) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createAutoreleased(&HelpLayer::initWithCallback, std::move(callback));
 }
 
 bool HelpLayer::initWithCallback(std::function<void()> callback) {

@@ -28,14 +28,9 @@ MenuItemSpriteFrame* MenuItemSpriteFrame::create(const std::string& normal,
 MenuItemSpriteFrame* MenuItemSpriteFrame::create(const std::string& normal,
                                                  const std::string& selected,
                                                  const std::string& disabled, Callback callback) {
-    auto* item = new MenuItemSpriteFrame();
-    if (!item->initWithImages(imageFor(normal), imageFor(selected), imageFor(disabled),
-                              std::move(callback))) {
-        delete item;
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return createAutoreleased<MenuItemSpriteFrame>(&SpriteMenuItem::initWithImages,
+                                                   imageFor(normal), imageFor(selected),
+                                                   imageFor(disabled), std::move(callback));
 }
 
 void MenuItemSpriteFrame::selected() {

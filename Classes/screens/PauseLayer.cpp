@@ -22,13 +22,7 @@ PauseLayer::PauseLayer() {
 }
 
 PauseLayer* PauseLayer::create(PauseDelegate* delegate, bool flag) {
-    auto* layer = new PauseLayer();
-    if (!layer->initWithDelegate(delegate, flag)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createAutoreleased(&PauseLayer::initWithDelegate, delegate, flag);
 }
 
 bool PauseLayer::initWithDelegate(PauseDelegate* delegate, bool) {

@@ -69,13 +69,7 @@ Scene* TitleLayer::scene() {
 }
 
 TitleLayer* TitleLayer::create() {
-    auto* layer = new TitleLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createAutoreleased(&TitleLayer::init);
 }
 
 bool TitleLayer::init() {
