@@ -252,11 +252,15 @@ void WindowLoop::runInteractive() {
             SDL_Delay(1);
             continue;
         }
-        for (int i = 0; i < steps; ++i) {
-            step(i == steps - 1);
-        }
-        present();
+        showFrame(steps);
     }
+}
+
+void WindowLoop::showFrame(int steps) {
+    for (int i = 0; i < steps; ++i) {
+        step(i == steps - 1);
+    }
+    present();
 }
 
 bool WindowLoop::pumpEvents(bool scripted) {

@@ -54,6 +54,9 @@ class WindowLoop final : public FrameLoop {
     [[nodiscard]] bool open();
     // Plays until the window is closed, stepping as real time passes.
     void runInteractive();
+    // Steps the game `steps` times and shows the last step: one frame of runInteractive once
+    // that much time has passed.
+    void showFrame(int steps);
     // One script frame: events are pumped (only quit, F11 and F12 act: the script owns input
     // and the lifecycle), one step is drawn and shown.
     [[nodiscard]] bool stepFrame() override;
