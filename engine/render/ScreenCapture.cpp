@@ -10,9 +10,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -163,18 +161,8 @@ void ScreenCapture::afterDraw(Renderer& renderer) {
             if (havePixels && !job->fullPath.empty() && job->fullPath.back() != '/') {
                 FramePixels& pixels = *frame->pixels;
                 std::call_once(frame->converted, [&pixels] { pixels.toRgba(); });
-                // Written aside and renamed, so a reader never sees half a picture. Two
-                // captures of one file can be encoded at once: each writes aside on its own.
-                static std::atomic<std::uint64_t> partialSerial{0};
-                const std::string partial =
-                    job->fullPath + ".partial" + std::to_string(++partialSerial);
-                job->ok = writer(partial, pixels.bytes, pixels.width, pixels.height) &&
-                          std::rename(partial.c_str(), job->fullPath.c_str()) == 0;
-                if (!job->ok) {
-                    std::remove(partial.c_str());
-                    LOG_ERROR("engine", "screen capture could not be written to %s",
-                              job->fullPath.c_str());
-                }
+                // The writer puts the file in place whole or not at all, and says what failed.
+                job->ok = writer(job->fullPath, pixels.bytes, pixels.width, pixels.height);
             }
             if (!wait) {
                 MainThreadQueue::instance().post([job] { answer(job); });

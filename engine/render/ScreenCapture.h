@@ -43,7 +43,8 @@ class ScreenCapture {
 
     void setWaitForEncoder(bool wait);
     [[nodiscard]] bool waitsForEncoder() const;
-    // Tests replace the PNG writer; an empty function restores the backend's.
+    // Tests replace the PNG writer (it is given the final path and must put the file there
+    // whole); an empty function restores the backend's.
     void setPngWriter(PngWriter writer);
     // Blocks until every worker has finished (their answers still go through the queue).
     void waitForWorkers();

@@ -11,11 +11,13 @@
 #include "engine/scene/Scene.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace engine {
@@ -25,6 +27,33 @@ struct Answer {
     bool ok = false;
     std::string path;
 };
+
+// While it lives, no file of this process grows past `bytes`: a write beyond fails (as on a
+// full disk) instead of raising SIGXFSZ.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, saved_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+};
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class ScreenCaptureTest : public ::testing::Test {
   protected:
@@ -66,6 +95,15 @@ class ScreenCaptureTest : public ::testing::Test {
     std::vector<std::string> traced;
 };
 
+// Names of what is in the folder, for messages.
+std::string listing(const std::string& folder) {
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names += " " + entry.path().filename().string();
+    }
+    return names;
+}
+
 TEST_F(ScreenCaptureTest, HeadlessCaptureAnswersOneFrameLaterWithTheDrawnPicture) {
     Director& director = Director::instance();
     director.stepFrame(null);
@@ -100,6 +138,7 @@ TEST_F(ScreenCaptureTest, HeadlessCaptureAnswersOneFrameLaterWithTheDrawnPicture
 }
 
 TEST_F(ScreenCaptureTest, CapturesThatCannotBeWrittenAnswerFalse) {
+    std::filesystem::create_directory(folder + "taken");
     struct Case {
         const char* what;
         std::string fileName;
@@ -108,6 +147,8 @@ TEST_F(ScreenCaptureTest, CapturesThatCannotBeWrittenAnswerFalse) {
         {"a folder that does not exist", "no/such/folder/x.png", true},
         {"a frame drawn without pixels", "x.png", false},
         {"an empty name", "", true},
+        {"a device that takes no bytes", "/dev/full", true},
+        {"a folder where the file goes", "taken", true},
     };
     Director& director = Director::instance();
     for (const Case& c : cases) {
@@ -123,8 +164,9 @@ TEST_F(ScreenCaptureTest, CapturesThatCannotBeWrittenAnswerFalse) {
         ASSERT_TRUE(answer) << c.what << ": no answer";
         EXPECT_FALSE(answer->ok) << c.what << ": expected failure";
         EXPECT_EQ(traced.size(), 1u) << c.what;
-        EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.what << ": left a file behind";
+        EXPECT_EQ(listing(folder), " taken") << c.what << ": left a file behind";
     }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
 TEST_F(ScreenCaptureTest, WindowedCaptureAnswersOnceTheEncoderIsDone) {
@@ -138,6 +180,47 @@ TEST_F(ScreenCaptureTest, WindowedCaptureAnswersOnceTheEncoderIsDone) {
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->ok);
     EXPECT_TRUE(std::filesystem::exists(folder + "window.png"));
+}
+
+TEST_F(ScreenCaptureTest, AFileCutShortIsFalseAndLeavesNothing) {
+    std::optional<Answer> answer;
+    {
+        // Less than a PNG's header and first chunk.
+        const FileSizeLimit limit(16);
+        captureScreen(recordInto(answer), "result.png");
+        Director::instance().stepFrame(*offscreen);
+        Director::instance().stepFrame(null);
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->ok) << "a truncated file of " << readBytes(folder + "result.png").size()
+                             << " bytes was reported written";
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_NE(traced[0].find(R"("ok":false)"), std::string::npos) << traced[0];
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "left behind:" << listing(folder);
+}
+
+TEST_F(ScreenCaptureTest, PlantedLinksAreNeitherFollowedNorRemoved) {
+    const std::string victim = folder + "victim.txt";
+    std::ofstream(victim) << "not a picture";
+    std::vector<std::string> links;
+    for (int serial = 1; serial <= 64; ++serial) {
+        links.push_back(folder + "result.png.partial" + std::to_string(serial));
+        std::filesystem::create_symlink(victim, links.back());
+    }
+    // A link where the picture goes is replaced, not written through.
+    std::filesystem::create_symlink(victim, folder + "result.png");
+    std::optional<Answer> answer;
+    captureScreen(recordInto(answer), "result.png");
+    Director::instance().stepFrame(*offscreen);
+    Director::instance().stepFrame(null);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->ok);
+    EXPECT_TRUE(readBytes(victim) == "not a picture") << "the capture wrote through a planted link";
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(answer->path)));
+    EXPECT_EQ(readBytes(answer->path).substr(1, 3), "PNG");
+    for (const std::string& link : links) {
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << link << " was moved or removed";
+    }
 }
 
 } // namespace
