@@ -9,22 +9,33 @@
 #include "engine/render/PngWriter.h"
 #include "engine/render/Renderer.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <mutex>
-#include <thread>
+#include <system_error>
 
 namespace engine {
 
+namespace {
+
+// Captures in hand at once. Each may hold a frame of megabytes until it is written, and the
+// game asks for one at a time; a flood beyond this is refused rather than queued.
+constexpr std::size_t maxInHand = 8;
+
+} // namespace
+
 struct ScreenCapture::Job {
-    std::thread worker;
     CaptureCallback callback;
     std::string fullPath;
+    // Null when the frame's pixels could not be read.
+    std::shared_ptr<SharedFrame> frame;
+    PngWriter writer;
+    // Windowed: the worker posts the answer once the file is written.
+    bool answerWhenWritten = false;
+    bool done = false;
     bool ok = false;
+    bool answered = false;
 };
 
-// One drawn frame shared by the captures asked for in it: converted once by whichever worker
-// comes first, and handed back for reuse when the last one is done.
+// One drawn frame shared by the captures asked for in it: converted once, by the first of them
+// to be written, and handed back for reuse when the last one is done.
 struct ScreenCapture::SharedFrame {
     std::unique_ptr<FramePixels> pixels;
     std::once_flag converted;
@@ -45,7 +56,19 @@ ScreenCapture& ScreenCapture::instance() {
 }
 
 ScreenCapture::~ScreenCapture() {
-    waitForWorkers();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    // Frames go back while the spare list still exists; nothing is answered this late.
+    for (const auto& job : queue_) {
+        job->frame.reset();
+    }
+    queue_.clear();
 }
 
 std::shared_ptr<ScreenCapture::SharedFrame> ScreenCapture::takeFrame() {
@@ -70,13 +93,42 @@ void ScreenCapture::recycle(std::unique_ptr<FramePixels> pixels) {
 }
 
 void ScreenCapture::request(CaptureCallback callback, const std::string& fileName) {
+    Request request{std::move(callback), !fileName.empty() && fileName.front() == '/'
+                                             ? fileName
+                                             : FileUtils::instance().writablePath() + fileName};
+    bool taken = false;
+    bool firstRefusal = false;
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back({std::move(callback), fileName});
+        taken = inHand() < maxInHand;
+        if (taken) {
+            requests_.push_back(std::move(request));
+        }
+        // A flood says so once, not once a request.
+        firstRefusal = !taken && !refusing_;
+        refusing_ = !taken;
+    }
+    if (!taken) {
+        if (firstRefusal) {
+            LOG_WARN("engine", "screen capture of %s refused: %zu captures are in hand already",
+                     request.fullPath.c_str(), maxInHand);
+        }
+        answerAtOnce(std::move(request));
+        return;
     }
     // One hook per request; the first to run takes every waiting request.
     Director::instance().runAfterNextDraw(
         [](Renderer& renderer) { instance().afterDraw(renderer); });
+}
+
+std::size_t ScreenCapture::inHand() {
+    // A job lives on in its answer, queued for the engine thread, until it has run (or was
+    // dropped); by then its frame has gone back, so none is freed under the lock here.
+    std::erase_if(unanswered_, [](const std::weak_ptr<Job>& weak) {
+        const std::shared_ptr<Job> job = weak.lock();
+        return !job || job->answered;
+    });
+    return requests_.size() + unanswered_.size();
 }
 
 bool ScreenCapture::hasPendingRequest() const {
@@ -100,26 +152,25 @@ void ScreenCapture::setPngWriter(PngWriter writer) {
 }
 
 void ScreenCapture::waitForWorkers() {
-    std::vector<std::shared_ptr<Job>> jobs;
-    {
-        std::lock_guard lock(mutex_);
-        jobs = jobs_;
-    }
-    for (const auto& job : jobs) {
-        if (job->worker.joinable() && job->worker.get_id() != std::this_thread::get_id()) {
-            job->worker.join();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
+}
+
+void ScreenCapture::answerAtOnce(Request request) {
+    MainThreadQueue::instance().post([request = std::move(request)] {
+        Trace::capture(request.fullPath, false);
+        if (request.callback) {
+            request.callback(false, request.fullPath);
         }
-    }
+    });
 }
 
 void ScreenCapture::answer(const std::shared_ptr<Job>& job) {
-    if (job->worker.joinable()) {
-        job->worker.join();
-    }
     ScreenCapture& self = instance();
     {
-        std::lock_guard lock(self.mutex_);
-        std::erase(self.jobs_, job);
+        std::unique_lock lock(self.mutex_);
+        self.changed_.wait(lock, [&job] { return job->done; });
+        job->answered = true;
     }
     Trace::capture(job->fullPath, job->ok);
     if (job->callback) {
@@ -145,32 +196,89 @@ void ScreenCapture::afterDraw(Renderer& renderer) {
     if (!havePixels) {
         LOG_ERROR("engine", "screen capture: the renderer of this frame keeps no pixels");
     }
+    std::vector<std::shared_ptr<Job>> jobs;
+    jobs.reserve(requests.size());
     for (Request& request : requests) {
         auto job = std::make_shared<Job>();
         job->callback = std::move(request.callback);
-        const std::string& name = request.fileName;
-        job->fullPath = !name.empty() && name.front() == '/'
-                            ? name
-                            : FileUtils::instance().writablePath() + name;
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(job);
+        job->fullPath = std::move(request.fullPath);
+        job->frame = havePixels ? frame : nullptr;
+        job->writer = writer;
+        job->answerWhenWritten = !wait;
+        jobs.push_back(std::move(job));
+    }
+    hand(std::move(jobs), wait);
+}
+
+void ScreenCapture::hand(std::vector<std::shared_ptr<Job>> jobs, bool wait) {
+    bool started = true;
+    {
+        std::lock_guard lock(mutex_);
+        if (!worker_.joinable()) {
+            try {
+                worker_ = std::thread([this] { work(); });
+            } catch (const std::system_error& error) {
+                // Answered false; the next capture tries again.
+                LOG_ERROR("engine", "screen capture: cannot start its worker: %s", error.what());
+                started = false;
+            }
         }
-        // The worker owns the encoding; the job is answered on the engine thread.
-        job->worker = std::thread([job, frame, havePixels, wait, writer] {
-            if (havePixels && !job->fullPath.empty() && job->fullPath.back() != '/') {
-                FramePixels& pixels = *frame->pixels;
-                std::call_once(frame->converted, [&pixels] { pixels.toRgba(); });
-                // The writer puts the file in place whole or not at all, and says what failed.
-                job->ok = writer(job->fullPath, pixels.bytes, pixels.width, pixels.height);
+        for (const auto& job : jobs) {
+            unanswered_.push_back(job);
+            if (started) {
+                queue_.push_back(job);
+            } else {
+                job->done = true;
             }
-            if (!wait) {
-                MainThreadQueue::instance().post([job] { answer(job); });
-            }
-        });
-        if (wait) {
+        }
+    }
+    changed_.notify_all();
+    for (const auto& job : jobs) {
+        if (!started) {
+            job->frame.reset();
+        }
+        if (wait || !started) {
             MainThreadQueue::instance().post([job] { answer(job); });
         }
+    }
+}
+
+void ScreenCapture::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) {
+            return;
+        }
+        std::shared_ptr<Job> job = queue_.front();
+        queue_.pop_front();
+        writing_ = true;
+        lock.unlock();
+
+        const std::string& path = job->fullPath;
+        if (job->frame && !path.empty() && path.back() != '/') {
+            FramePixels& pixels = *job->frame->pixels;
+            std::call_once(job->frame->converted, [&pixels] { pixels.toRgba(); });
+            // The writer says what failed.
+            job->ok = job->writer(path, pixels.bytes, pixels.width, pixels.height);
+        } else if (job->frame) {
+            LOG_ERROR("engine", "screen capture: no file name in '%s'", path.c_str());
+        }
+        job->frame.reset();
+        // Posted before the worker counts as idle, so an answer is in the queue once
+        // waitForWorkers returns.
+        if (job->answerWhenWritten) {
+            MainThreadQueue::instance().post([job] { answer(job); });
+        }
+
+        lock.lock();
+        job->done = true;
+        writing_ = false;
+        changed_.notify_all();
+        // Let go before waiting again, where no lock is needed to do it.
+        lock.unlock();
+        job.reset();
+        lock.lock();
     }
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -21,10 +25,11 @@ void captureScreen(CaptureCallback callback, const std::string& fileName);
 
 // The machinery behind captureScreen. After the frame is drawn the frame loop calls
 // afterDraw with the renderer that drew it: the pixels are copied there, as the backend holds
-// them, into a buffer kept from earlier captures (the only work on the engine thread); a
-// worker converts, encodes and writes them. Headless runs wait for the worker at
-// the next frame's queued functions, so the answer always comes one frame later; windowed
-// runs do not wait, and the answer comes at the first frame after the file is written.
+// them, into a buffer kept from earlier captures (the only work on the engine thread); one
+// worker converts, encodes and writes them, in order. Headless runs wait for it at the next
+// frame's queued functions, so the answer always comes one frame later; windowed runs do not
+// wait, and the answer comes at the first frame after the file is written. Only a few
+// captures are in hand at once: a request beyond them is answered false at once.
 class ScreenCapture {
   public:
     using PngWriter = std::function<bool(
@@ -46,24 +51,38 @@ class ScreenCapture {
     // Tests replace the PNG writer (it is given the final path and must put the file there
     // whole); an empty function restores the backend's.
     void setPngWriter(PngWriter writer);
-    // Blocks until every worker has finished (their answers still go through the queue).
+    // Blocks until the worker has written every capture handed to it (their answers still go
+    // through the queue).
     void waitForWorkers();
 
   private:
     struct Job;
     struct SharedFrame;
+    struct Request {
+        CaptureCallback callback;
+        std::string fullPath;
+    };
     ScreenCapture() = default;
     static void answer(const std::shared_ptr<Job>& job);
+    static void answerAtOnce(Request request);
+    void hand(std::vector<std::shared_ptr<Job>> jobs, bool wait);
+    // Under mutex_.
+    [[nodiscard]] std::size_t inHand();
+    void work();
     std::shared_ptr<SharedFrame> takeFrame();
     void recycle(std::unique_ptr<FramePixels> pixels);
 
     mutable std::mutex mutex_;
-    struct Request {
-        CaptureCallback callback;
-        std::string fileName;
-    };
+    std::condition_variable changed_;
     std::vector<Request> requests_;
-    std::vector<std::shared_ptr<Job>> jobs_;
+    // Captures handed to the worker and not answered yet (with requests_, those in hand). A
+    // job whose answer was dropped unrun (a test resetting the queue) no longer counts.
+    std::vector<std::weak_ptr<Job>> unanswered_;
+    bool refusing_ = false;
+    std::deque<std::shared_ptr<Job>> queue_;
+    bool writing_ = false;
+    bool stopping_ = false;
+    std::thread worker_;
     bool waitForEncoder_ = true;
     PngWriter writer_;
     // Buffers of finished captures: a full frame is megabytes, and a fresh one costs the frame

@@ -7,15 +7,19 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/View.h"
+#include "engine/render/PngWriter.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -55,6 +59,15 @@ std::string readBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+int threadCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& task :
+         std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
 class ScreenCaptureTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -78,7 +91,10 @@ class ScreenCaptureTest : public ::testing::Test {
     }
     void TearDown() override {
         ScreenCapture::instance().waitForWorkers();
+        // Nothing may be answered into a test that has ended.
+        MainThreadQueue::instance().clear();
         ScreenCapture::instance().setWaitForEncoder(true);
+        ScreenCapture::instance().setPngWriter({});
         Trace::close();
         Director::instance().resetForTests();
         AutoreleasePool::instance().drain();
@@ -220,6 +236,75 @@ TEST_F(ScreenCaptureTest, PlantedLinksAreNeitherFollowedNorRemoved) {
     EXPECT_EQ(readBytes(answer->path).substr(1, 3), "PNG");
     for (const std::string& link : links) {
         EXPECT_TRUE(std::filesystem::is_symlink(link)) << link << " was moved or removed";
+    }
+}
+
+TEST_F(ScreenCaptureTest, AFloodInOneFrameRunsFewWritersAndAnswersEveryRequestOnce) {
+    constexpr int requests = 2000;
+    ScreenCapture& capture = ScreenCapture::instance();
+    capture.setWaitForEncoder(false);
+    // Writers wait at a gate until the requests are counted, so what runs at once shows.
+    std::mutex gateMutex;
+    std::condition_variable gateOpened;
+    bool open = false;
+    capture.setPngWriter(
+        [&](const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height) {
+            std::unique_lock lock(gateMutex);
+            gateOpened.wait(lock, [&] { return open; });
+            lock.unlock();
+            return writePng(path, rgba, width, height);
+        });
+    std::vector<int> answers(requests, 0);
+    int succeeded = 0;
+    const int threadsBefore = threadCount();
+    for (int i = 0; i < requests; ++i) {
+        captureScreen(
+            [&answers, &succeeded, i](bool ok, const std::string&) {
+                ++answers[static_cast<std::size_t>(i)];
+                succeeded += ok ? 1 : 0;
+            },
+            "flood.png");
+    }
+    Director::instance().stepFrame(*offscreen);
+    EXPECT_LE(threadCount() - threadsBefore, 4) << "a thread for every capture";
+    Director::instance().stepFrame(null);
+    const auto waiting = std::count(answers.begin(), answers.end(), 0);
+    EXPECT_LE(waiting, 64) << "requests that cannot be taken must be answered at once";
+    {
+        std::lock_guard lock(gateMutex);
+        open = true;
+    }
+    gateOpened.notify_all();
+    capture.waitForWorkers();
+    MainThreadQueue::instance().runPending();
+
+    for (int i = 0; i < requests; ++i) {
+        ASSERT_EQ(answers[static_cast<std::size_t>(i)], 1) << "request " << i;
+    }
+    EXPECT_EQ(traced.size(), static_cast<std::size_t>(requests));
+    EXPECT_GE(succeeded, 1);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename(), "flood.png") << "left behind";
+    }
+    EXPECT_EQ(readBytes(folder + "flood.png").substr(1, 3), "PNG");
+}
+
+TEST_F(ScreenCaptureTest, AHeadlessFloodIsAllAnsweredInTheNextFrame) {
+    constexpr int requests = 2000;
+    std::vector<int> answers(requests, 0);
+    for (int i = 0; i < requests; ++i) {
+        captureScreen(
+            [&answers, i](bool, const std::string&) { ++answers[static_cast<std::size_t>(i)]; },
+            "flood.png");
+    }
+    Director::instance().stepFrame(*offscreen);
+    Director::instance().stepFrame(null);
+    for (int i = 0; i < requests; ++i) {
+        ASSERT_EQ(answers[static_cast<std::size_t>(i)], 1) << "request " << i;
+    }
+    EXPECT_EQ(traced.size(), static_cast<std::size_t>(requests));
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename(), "flood.png") << "left behind";
     }
 }
 
