@@ -3,6 +3,7 @@
 #include "desktop/FrameLoop.h"
 #include "engine/render/Renderer.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace engine {
@@ -23,8 +24,6 @@ class HeadlessLoop final : public FrameLoop {
     [[nodiscard]] bool capture(const std::string& fullPath) override;
 
   private:
-    // Post-draw: hands the drawn frame to a waiting screen capture.
-    void afterDraw(engine::Renderer& drawn);
     // Null when no offscreen renderer can be made (logged).
     engine::OffscreenRenderer* offscreen();
 
@@ -32,7 +31,6 @@ class HeadlessLoop final : public FrameLoop {
     int pixelHeight_;
     engine::NullRenderer nullRenderer_;
     std::unique_ptr<engine::OffscreenRenderer> offscreen_;
-    int hookId_ = 0;
 };
 
 } // namespace desktop

@@ -2,16 +2,22 @@
 
 #include <string>
 
+namespace engine {
+class Renderer;
+}
+
 namespace desktop {
 
-// Draws the running scene right now, without stepping a frame, at the device's pixel size with
-// the offscreen software renderer, and writes it as a PNG. The script's `capture` and the
-// window's F12 both come here, so a screenshot looks the same with or without a window.
+// The running scene drawn outside the director's own frame, the one place that does it: for
+// the script's `capture` (drawn and written at once, between frames) and for a frame drawn
+// again because a capture was asked for while the null renderer drew it.
 class SceneCapture {
   public:
-    // Traces the capture; logs the path and the reason on failure.
-    [[nodiscard]] static bool writePng(const std::string& fullPath, int pixelWidth,
-                                       int pixelHeight);
+    // As the frame just stepped showed it, statistics overlay included.
+    static void drawRunningScene(engine::Renderer& renderer);
+    // Draws the scene with renderer (null: there is none that keeps pixels) and writes it to
+    // fullPath whole, making its folders. Traced; logs the path and the reason on failure.
+    [[nodiscard]] static bool writeNow(engine::Renderer* renderer, const std::string& fullPath);
 };
 
 } // namespace desktop

@@ -2,12 +2,11 @@
 
 #include "desktop/InputRecorder.h"
 #include "desktop/QuitRequest.h"
+#include "desktop/SceneCapture.h"
 #include "engine/backends/sdl/WindowRenderer.h"
 #include "engine/base/Log.h"
-#include "engine/base/Trace.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Director.h"
-#include "engine/render/PngWriter.h"
 #include "engine/render/ScreenCapture.h"
 
 #include <SDL.h>
@@ -110,19 +109,9 @@ engine::Rect letterbox(float areaWidth, float areaHeight, int deviceWidth, int d
 
 } // namespace
 
-WindowLoop::WindowLoop(Setup setup) : setup_(std::move(setup)) {
-    hookId_ = engine::Director::instance().addPostDrawHook([this](engine::Renderer& drawn) {
-        engine::ScreenCapture& capture = engine::ScreenCapture::instance();
-        // A step that was not shown kept no pixels; the capture waits for the shown one.
-        if (&drawn == &nullRenderer_ && capture.hasPendingRequest()) {
-            return;
-        }
-        capture.afterDraw(drawn);
-    });
-}
+WindowLoop::WindowLoop(Setup setup) : setup_(std::move(setup)) {}
 
 WindowLoop::~WindowLoop() {
-    engine::Director::instance().removePostDrawHook(hookId_);
     renderer_.reset();
     if (window_) {
         SDL_DestroyWindow(window_);
@@ -193,6 +182,8 @@ engine::Vec2 WindowLoop::toDesign(float windowX, float windowY) const {
 void WindowLoop::step(bool toWindow) {
     runBeforeStep();
     engine::Director& director = engine::Director::instance();
+    // A step that is not shown is drawn without pixels, unless a capture waits: then it is
+    // drawn where the capture can read it, shown or not.
     const bool draws =
         frameReady_ && (toWindow || engine::ScreenCapture::instance().hasPendingRequest());
     if (!draws) {
@@ -421,38 +412,22 @@ void WindowLoop::screenshot() {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string path =
         setup_.dataDir + "screenshot-" + stamp + "-" + std::to_string(++screenshots_) + ".png";
-    if (capture(path)) {
-        std::printf("screenshot: %s\n", path.c_str());
-        std::fflush(stdout);
-    }
+    std::error_code ignored;
+    std::filesystem::create_directories(setup_.dataDir, ignored);
+    // Taken from the next drawn frame and written on the capture's worker, so the window
+    // does not stall while the picture is encoded.
+    engine::captureScreen(
+        [](bool ok, const std::string& written) {
+            if (ok) {
+                std::printf("screenshot: %s\n", written.c_str());
+                std::fflush(stdout);
+            }
+        },
+        path);
 }
 
 bool WindowLoop::capture(const std::string& fullPath) {
-    bool ok = false;
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(fullPath).parent_path(), ignored);
-    if (frameReady_) {
-        engine::Renderer& renderer = renderer_->renderer();
-        engine::Director& director = engine::Director::instance();
-        const engine::Size window = director.windowSize();
-        renderer.beginFrame(window.width, window.height, engine::Color4B{0, 0, 0, 255});
-        if (engine::Scene* scene = director.runningScene()) {
-            scene->visit(renderer, engine::AffineTransform::identity(), 255,
-                         engine::Color3B::white());
-        }
-        director.drawStats(renderer);
-        renderer.endFrame();
-        std::vector<std::uint8_t> rgba;
-        int width = 0;
-        int height = 0;
-        ok = renderer.readPixels(rgba, width, height) &&
-             engine::writePng(fullPath, rgba, width, height);
-    }
-    if (!ok) {
-        LOG_ERROR("main", "capture: could not write %s", fullPath.c_str());
-    }
-    engine::Trace::capture(fullPath, ok);
-    return ok;
+    return SceneCapture::writeNow(frameReady_ ? &renderer_->renderer() : nullptr, fullPath);
 }
 
 void WindowLoop::enterBackground() {

@@ -60,7 +60,8 @@ class WindowLoop final : public FrameLoop {
     // One script frame: events are pumped (only quit, F11 and F12 act: the script owns input
     // and the lifecycle), one step is drawn and shown.
     [[nodiscard]] bool stepFrame() override;
-    // Through the window's own renderer, at the size the frame is shown (F12 does the same).
+    // Drawn now through the window's own renderer, at the size the frame is shown (F12 reads
+    // the next drawn frame at that size too, through the engine's screen capture).
     [[nodiscard]] bool capture(const std::string& fullPath) override;
 
   private:
@@ -87,7 +88,6 @@ class WindowLoop final : public FrameLoop {
     // high-density screens).
     engine::Rect pixelRect_;
     engine::Rect pointRect_;
-    int hookId_ = 0;
 
     InputRecorder* recorder_ = nullptr;
     bool quit_ = false;

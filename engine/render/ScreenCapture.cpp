@@ -19,6 +19,10 @@ namespace {
 // game asks for one at a time; a flood beyond this is refused rather than queued.
 constexpr std::size_t maxInHand = 8;
 
+bool keepsNoPixels(const Renderer& renderer) {
+    return dynamic_cast<const NullRenderer*>(&renderer) != nullptr;
+}
+
 } // namespace
 
 struct ScreenCapture::Job {
@@ -116,9 +120,8 @@ void ScreenCapture::request(CaptureCallback callback, const std::string& fileNam
         answerAtOnce(std::move(request));
         return;
     }
-    // One hook per request; the first to run takes every waiting request.
-    Director::instance().runAfterNextDraw(
-        [](Renderer& renderer) { instance().afterDraw(renderer); });
+    // One hook per request; the first to see a frame with pixels takes every waiting request.
+    Director::instance().runAfterNextDraw(&ScreenCapture::onFrameDrawn);
 }
 
 std::size_t ScreenCapture::inHand() {
@@ -129,6 +132,15 @@ std::size_t ScreenCapture::inHand() {
         return !job || job->answered;
     });
     return requests_.size() + unanswered_.size();
+}
+
+void ScreenCapture::onFrameDrawn(Renderer& renderer) {
+    ScreenCapture& self = instance();
+    if (keepsNoPixels(renderer) && self.hasPendingRequest()) {
+        Director::instance().runAfterNextDraw(&ScreenCapture::onFrameDrawn);
+        return;
+    }
+    self.afterDraw(renderer);
 }
 
 bool ScreenCapture::hasPendingRequest() const {
@@ -165,6 +177,17 @@ void ScreenCapture::answerAtOnce(Request request) {
     });
 }
 
+void ScreenCapture::failPendingRequests() {
+    std::vector<Request> requests;
+    {
+        std::lock_guard lock(mutex_);
+        requests.swap(requests_);
+    }
+    for (Request& request : requests) {
+        answerAtOnce(std::move(request));
+    }
+}
+
 void ScreenCapture::answer(const std::shared_ptr<Job>& job) {
     ScreenCapture& self = instance();
     {
@@ -179,6 +202,9 @@ void ScreenCapture::answer(const std::shared_ptr<Job>& job) {
 }
 
 void ScreenCapture::afterDraw(Renderer& renderer) {
+    if (keepsNoPixels(renderer)) {
+        return;
+    }
     std::vector<Request> requests;
     bool wait = true;
     PngWriter writer;
@@ -194,7 +220,7 @@ void ScreenCapture::afterDraw(Renderer& renderer) {
     std::shared_ptr<SharedFrame> frame = takeFrame();
     const bool havePixels = renderer.readFrame(*frame->pixels);
     if (!havePixels) {
-        LOG_ERROR("engine", "screen capture: the renderer of this frame keeps no pixels");
+        LOG_ERROR("engine", "screen capture: the pixels of this frame cannot be read");
     }
     std::vector<std::shared_ptr<Job>> jobs;
     jobs.reserve(requests.size());

@@ -18,13 +18,14 @@ struct FramePixels;
 
 using CaptureCallback = std::function<void(bool ok, const std::string& fullPath)>;
 
-// Saves the next drawn frame as a PNG into the writable folder (an absolute name is used as
-// it is). The callback runs on the engine thread, at the queued-functions step of a later
-// frame, with success and the full path.
+// Saves the next frame drawn with pixels as a PNG into the writable folder (an absolute name
+// is used as it is). The callback runs on the engine thread, at the queued-functions step of
+// a later frame, with success and the full path.
 void captureScreen(CaptureCallback callback, const std::string& fileName);
 
-// The machinery behind captureScreen. After the frame is drawn the frame loop calls
-// afterDraw with the renderer that drew it: the pixels are copied there, as the backend holds
+// The machinery behind captureScreen. A request waits for the end of a frame drawn by a
+// renderer that keeps pixels (frames of the null renderer do not: frame loops draw with
+// another while hasPendingRequest says so). There the pixels are copied, as the backend holds
 // them, into a buffer kept from earlier captures (the only work on the engine thread); one
 // worker converts, encodes and writes them, in order. Headless runs wait for it at the next
 // frame's queued functions, so the answer always comes one frame later; windowed runs do not
@@ -41,10 +42,14 @@ class ScreenCapture {
     ScreenCapture& operator=(const ScreenCapture&) = delete;
 
     void request(CaptureCallback callback, const std::string& fileName);
-    // True while a request waits for a drawn frame: headless frame loops draw such a frame
-    // with a renderer that keeps pixels.
+    // True while a request waits for a frame drawn with pixels.
     [[nodiscard]] bool hasPendingRequest() const;
+    // The end of a drawn frame: waiting requests take its pixels, unless renderer is the null
+    // renderer (they go on waiting).
     void afterDraw(Renderer& renderer);
+    // For a frame loop that has no renderer with pixels: every waiting request is answered
+    // false.
+    void failPendingRequests();
 
     void setWaitForEncoder(bool wait);
     [[nodiscard]] bool waitsForEncoder() const;
@@ -63,6 +68,7 @@ class ScreenCapture {
         std::string fullPath;
     };
     ScreenCapture() = default;
+    static void onFrameDrawn(Renderer& renderer);
     static void answer(const std::shared_ptr<Job>& job);
     static void answerAtOnce(Request request);
     void hand(std::vector<std::shared_ptr<Job>> jobs, bool wait);

@@ -90,8 +90,9 @@ class ScreenCaptureTest : public ::testing::Test {
         });
     }
     void TearDown() override {
-        ScreenCapture::instance().waitForWorkers();
         // Nothing may be answered into a test that has ended.
+        ScreenCapture::instance().failPendingRequests();
+        ScreenCapture::instance().waitForWorkers();
         MainThreadQueue::instance().clear();
         ScreenCapture::instance().setWaitForEncoder(true);
         ScreenCapture::instance().setPngWriter({});
@@ -158,24 +159,18 @@ TEST_F(ScreenCaptureTest, CapturesThatCannotBeWrittenAnswerFalse) {
     struct Case {
         const char* what;
         std::string fileName;
-        bool drawWithPixels;
     } cases[] = {
-        {"a folder that does not exist", "no/such/folder/x.png", true},
-        {"a frame drawn without pixels", "x.png", false},
-        {"an empty name", "", true},
-        {"a device that takes no bytes", "/dev/full", true},
-        {"a folder where the file goes", "taken", true},
+        {"a folder that does not exist", "no/such/folder/x.png"},
+        {"an empty name", ""},
+        {"a device that takes no bytes", "/dev/full"},
+        {"a folder where the file goes", "taken"},
     };
     Director& director = Director::instance();
     for (const Case& c : cases) {
         traced.clear();
         std::optional<Answer> answer;
         captureScreen(recordInto(answer), c.fileName);
-        if (c.drawWithPixels) {
-            director.stepFrame(*offscreen);
-        } else {
-            director.stepFrame(null);
-        }
+        director.stepFrame(*offscreen);
         director.stepFrame(null);
         ASSERT_TRUE(answer) << c.what << ": no answer";
         EXPECT_FALSE(answer->ok) << c.what << ": expected failure";
@@ -183,6 +178,22 @@ TEST_F(ScreenCaptureTest, CapturesThatCannotBeWrittenAnswerFalse) {
         EXPECT_EQ(listing(folder), " taken") << c.what << ": left a file behind";
     }
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+TEST_F(ScreenCaptureTest, ACaptureWaitsThroughFramesWithoutPixels) {
+    Director& director = Director::instance();
+    std::optional<Answer> answer;
+    captureScreen(recordInto(answer), "late.png");
+    for (int frame = 0; frame < 3; ++frame) {
+        director.stepFrame(null);
+    }
+    EXPECT_FALSE(answer) << "answered from frames that kept no pixels";
+    EXPECT_TRUE(ScreenCapture::instance().hasPendingRequest());
+    director.stepFrame(*offscreen);
+    director.stepFrame(null);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->ok);
+    EXPECT_EQ(readBytes(folder + "late.png").substr(1, 3), "PNG");
 }
 
 TEST_F(ScreenCaptureTest, WindowedCaptureAnswersOnceTheEncoderIsDone) {
