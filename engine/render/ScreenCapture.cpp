@@ -9,7 +9,9 @@
 #include "engine/render/PngWriter.h"
 #include "engine/render/Renderer.h"
 
+#include <sys/resource.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace engine {
 
@@ -270,6 +272,9 @@ void ScreenCapture::hand(std::vector<std::shared_ptr<Job>> jobs, bool wait) {
 }
 
 void ScreenCapture::work() {
+    // Below the frame loop, so that waking the worker does not take the engine thread's core
+    // in the middle of a frame.
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
