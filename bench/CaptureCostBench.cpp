@@ -20,7 +20,7 @@ void timeCaptures(benchmark::State& state, engine::Renderer& renderer) {
     renderer.beginFrame(320, 568.9f, Color4B{10, 120, 200, 255});
     renderer.endFrame();
     ScreenCapture& capture = ScreenCapture::instance();
-    // A stand-in writer, so the workers do not pile up encodes while the loop runs.
+    // A stand-in writer, so the worker does not pile up encodes while the loop runs.
     capture.setPngWriter([](const std::string& path, const std::vector<std::uint8_t>&, int, int) {
         return static_cast<bool>(std::ofstream(path) << "x");
     });

@@ -13,7 +13,7 @@ namespace engine {
 
 namespace {
 
-// Side files that a step has not got past yet; at most one open descriptor.
+// The side file of one write: closed and removed on the way out unless renamed into place.
 class SideFile {
   public:
     SideFile() = default;
@@ -36,7 +36,7 @@ class SideFile {
         for (int attempt = 0; attempt < attempts; ++attempt) {
             const std::string name = path + ".partial" + std::to_string(++serial);
             descriptor_ =
-                ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+                ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (descriptor_ >= 0) {
                 name_ = name;
                 return true;
