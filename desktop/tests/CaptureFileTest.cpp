@@ -90,7 +90,9 @@ TEST_F(CaptureFileTest, CapturesCutShortAreFalseLeaveNothingAndTheTweetIsTextOnl
 TEST_F(CaptureFileTest, PlantedLinksAreNeitherFollowedNorRemoved) {
     const fs::path victim = folder / "victim.txt";
     std::ofstream(victim) << "not a picture";
-    std::vector<fs::path> links{data / "shot.png"};
+    // The game's own capture name (a script's capture of a link that leads out of the data
+    // folder is refused as a bad line before any capture runs).
+    std::vector<fs::path> links{data / "result.png"};
     for (int serial = 1; serial <= 9; ++serial) {
         links.push_back(data / ("result.png.partial" + std::to_string(serial)));
         links.push_back(data / ("shot.png.partial" + std::to_string(serial)));
@@ -110,7 +112,7 @@ TEST_F(CaptureFileTest, PlantedLinksAreNeitherFollowedNorRemoved) {
     }
     // The links at the side names are someone else's: left as they were.
     for (const fs::path& link : links) {
-        if (link.filename() != "shot.png") {
+        if (link.filename() != "result.png") {
             EXPECT_TRUE(fs::is_symlink(link)) << link;
         }
     }
