@@ -10,6 +10,7 @@
 #include "engine/render/PngWriter.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Scene.h"
+#include "tests/engine/platform/FileOperations.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
 #include <algorithm>
@@ -317,6 +318,45 @@ TEST_F(ScreenCaptureTest, AHeadlessFloodIsAllAnsweredInTheNextFrame) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         EXPECT_EQ(entry.path().filename(), "flood.png") << "left behind";
     }
+}
+
+// The capture's write as the store's flush is tested: every state a power cut can leave while
+// the picture is written shows no picture or the whole one, and an answer of ok is never lost.
+TEST_F(ScreenCaptureTest, APowerCutWhileAPictureIsWrittenLeavesNoneOrTheWholeOne) {
+    const testing_platform::DiskFiles before = testing_platform::filesIn(folder);
+    std::vector<testing_platform::RecordedOperation> operations;
+    std::optional<Answer> answer;
+    {
+        testing_platform::OperationRecorder recorder;
+        captureScreen(recordInto(answer), "result.png");
+        Director::instance().stepFrame(*offscreen);
+        Director::instance().stepFrame(null);
+        ASSERT_TRUE(answer);
+        ASSERT_TRUE(answer->ok);
+        operations = recorder.recorded();
+    }
+    ASSERT_FALSE(operations.empty()) << "the capture's write went around the file layer";
+    const std::string picture = readBytes(answer->path);
+    ASSERT_EQ(picture.substr(1, 3), "PNG");
+    int cutsWithout = 0;
+    int cutsWith = 0;
+    for (const auto& state : testing_platform::crashStates(before, operations)) {
+        SCOPED_TRACE("a cut after operation " + std::to_string(state.operationsDone));
+        const auto found = state.files.find(answer->path);
+        if (state.operationsDone == operations.size()) {
+            ASSERT_TRUE(found != state.files.end() && found->second == picture)
+                << "the capture was answered ok, and the picture was lost";
+        }
+        if (found == state.files.end()) {
+            ++cutsWithout;
+        } else {
+            ASSERT_TRUE(found->second == picture) << "a cut picture of " << found->second.size()
+                                                  << " bytes instead of " << picture.size();
+            ++cutsWith;
+        }
+    }
+    EXPECT_GT(cutsWithout, 0);
+    EXPECT_GT(cutsWith, 0);
 }
 
 } // namespace
