@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/base/Ref.h"
-#include "engine/math/Size.h"
+#include "engine/media/ImageDecoder.h"
+#include "engine/media/TextureUploads.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,34 +16,46 @@ namespace engine {
 enum class TextureFilter : std::uint8_t { Linear, Nearest };
 
 // A decoded image in CPU memory (RGBA8, rows top to bottom) that renderers may mirror on the
-// GPU. Sizes are known without a window; a backend keeps its upload in backendHandle.
+// GPU. Sizes are known without a window. Main thread only.
 class Texture : public Ref {
   public:
-    Texture(std::string name, int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba);
+    // Decodes the picture again (from its file) after releasePixels; false, with a log line,
+    // when it cannot.
+    using PixelSource = std::function<bool(DecodedImage& image)>;
+
+    Texture(std::string name, int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba,
+            PixelSource source = {});
     ~Texture() override;
 
     [[nodiscard]] const std::string& name() const { return name_; }
     [[nodiscard]] int pixelWidth() const { return pixelWidth_; }
     [[nodiscard]] int pixelHeight() const { return pixelHeight_; }
-    [[nodiscard]] const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // Released pixels are decoded again from the source; empty, with an error logged once,
+    // when that fails or gives another size, so nothing draws from stale memory.
+    [[nodiscard]] const std::vector<std::uint8_t>& pixels() const;
+    // For a backend that keeps its own copy: frees the CPU pixels when the source can bring
+    // them back. False, pixels kept, for a texture without a source (text, generated art).
+    bool releasePixels() const;
+    [[nodiscard]] bool pixelsResident() const { return !pixels_.empty(); }
     // Backends read it at every draw, so it may change at any time.
     void setFilter(TextureFilter filter) { filter_ = filter; }
     [[nodiscard]] TextureFilter filter() const { return filter_; }
 
-    // Opaque per-backend data (an SDL_Texture, a GL name); the backend frees it through
-    // the deleter it installed, at the latest when the texture dies.
-    using HandleDeleter = void (*)(void* handle);
-    void setBackendHandle(void* handle, HandleDeleter deleter);
-    [[nodiscard]] void* backendHandle() const { return backendHandle_; }
+    // What each renderer made of this texture. Renderers see textures as const; their uploads
+    // mirror the pixels and are not part of the picture.
+    [[nodiscard]] TextureUploads& uploads() const { return uploads_; }
 
   private:
     std::string name_;
     int pixelWidth_;
     int pixelHeight_;
-    std::vector<std::uint8_t> pixels_;
+    // Released and decoded again behind const readers: the picture itself never changes.
+    mutable std::vector<std::uint8_t> pixels_;
+    mutable bool released_ = false;
+    mutable bool sourceFailed_ = false;
+    PixelSource source_;
     TextureFilter filter_ = TextureFilter::Linear;
-    void* backendHandle_ = nullptr;
-    HandleDeleter deleter_ = nullptr;
+    mutable TextureUploads uploads_;
 };
 
 } // namespace engine

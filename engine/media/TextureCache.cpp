@@ -43,7 +43,10 @@ Texture* TextureCache::addImage(const std::string& fileName) {
         LOG_WARN("engine", "texture \"%s\": cannot read %s", fileName.c_str(), fullPath.c_str());
         return nullptr;
     }
-    Texture* texture = decodeAndCache(bytes->data(), bytes->size(), fullPath);
+    // A file can be decoded again, so a backend with its own copy may free the pixels.
+    Texture* texture =
+        decodeAndCache(bytes->data(), bytes->size(), fullPath,
+                       [fullPath](DecodedImage& image) { return decodeAgain(fullPath, image); });
     if (texture == nullptr) {
         LOG_WARN("engine", "texture \"%s\": %s is not a readable image", fileName.c_str(),
                  fullPath.c_str());
@@ -56,11 +59,20 @@ Texture* TextureCache::addImageData(const std::uint8_t* bytes, std::size_t size,
     if (auto found = textures_.find(key); found != textures_.end()) {
         return found->second.get();
     }
-    return decodeAndCache(bytes, size, key);
+    return decodeAndCache(bytes, size, key, {});
+}
+
+bool TextureCache::decodeAgain(const std::string& fullPath, DecodedImage& image) {
+    const std::optional<std::vector<std::uint8_t>> bytes = FileUtils::instance().readFile(fullPath);
+    if (!bytes) {
+        LOG_ERROR("engine", "texture \"%s\": cannot read it again", fullPath.c_str());
+        return false;
+    }
+    return instance().decoder().decode(bytes->data(), bytes->size(), fullPath, image);
 }
 
 Texture* TextureCache::decodeAndCache(const std::uint8_t* bytes, std::size_t size,
-                                      const std::string& key) {
+                                      const std::string& key, Texture::PixelSource source) {
     DecodedImage image;
     if (!decoder().decode(bytes, size, key, image)) {
         return nullptr;
@@ -72,7 +84,8 @@ Texture* TextureCache::decodeAndCache(const std::uint8_t* bytes, std::size_t siz
                  image.width, image.height, image.rgba.size());
         return nullptr;
     }
-    auto* texture = new Texture(key, image.width, image.height, std::move(image.rgba));
+    auto* texture =
+        new Texture(key, image.width, image.height, std::move(image.rgba), std::move(source));
     textures_[key] = texture; // the cache's reference
     texture->release();       // drop the one from new
     return texture;

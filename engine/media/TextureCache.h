@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/RefPtr.h"
+#include "engine/media/ImageDecoder.h"
 #include "engine/media/Texture.h"
 
 #include <cstddef>
@@ -9,8 +10,6 @@
 #include <unordered_map>
 
 namespace engine {
-
-class ImageDecoder;
 
 // Decoded textures by file, so every sprite of one picture shares one texture. Textures are
 // keyed by their resolved full path, so two names for one file give one texture. The cache
@@ -39,7 +38,10 @@ class TextureCache {
   private:
     TextureCache() = default;
     [[nodiscard]] std::string keyFor(const std::string& fileNameOrKey) const;
-    Texture* decodeAndCache(const std::uint8_t* bytes, std::size_t size, const std::string& key);
+    Texture* decodeAndCache(const std::uint8_t* bytes, std::size_t size, const std::string& key,
+                            Texture::PixelSource source);
+    // Reads and decodes the file again, for a texture whose pixels were released.
+    static bool decodeAgain(const std::string& fullPath, DecodedImage& image);
     ImageDecoder& decoder() const;
 
     std::unordered_map<std::string, RefPtr<Texture>> textures_;

@@ -45,7 +45,7 @@ void main() {
 
 enum Attribute : unsigned { positionAttribute = 0, texCoordAttribute = 1, colorAttribute = 2 };
 
-struct GlUpload {
+struct GlUpload final : TextureUploads::Upload {
     GLuint name = 0;
     TextureFilter filter = TextureFilter::Linear;
 };
@@ -143,12 +143,10 @@ GlRenderer::~GlRenderer() {
     makeCurrent();
     if (gl_.DeleteTextures) {
         for (const Texture* texture : uploaded_) {
-            auto* upload = static_cast<GlUpload*>(TextureUploads::find(*texture, *this));
-            if (upload) {
+            if (const auto* upload = texture->uploads().find<GlUpload>(*this)) {
                 gl_.DeleteTextures(1, &upload->name);
-                delete upload;
             }
-            TextureUploads::forget(*texture, *this);
+            texture->uploads().forget(*this);
         }
         gl_.DeleteTextures(1, &whiteTexture_);
         gl_.DeleteBuffers(1, &vertexBuffer_);
@@ -269,36 +267,39 @@ void GlRenderer::present() {
 }
 
 GLuint GlRenderer::uploadTexture(const Texture& texture) {
-    auto* upload = new GlUpload;
-    upload->filter = texture.filter();
-    TextureUploads::store(texture, *this, upload);
+    GlUpload& upload = texture.uploads().store(*this, std::make_unique<GlUpload>());
+    upload.filter = texture.filter();
     uploaded_.insert(&texture);
     const int width = texture.pixelWidth();
     const int height = texture.pixelHeight();
+    const std::vector<std::uint8_t>& pixels = texture.pixels();
     if (width <= 0 || height <= 0 ||
-        texture.pixels().size() < static_cast<std::size_t>(width) * height * 4) {
+        pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
         LOG_ERROR("engine", "cannot upload texture %s (%dx%d): no pixels", texture.name().c_str(),
                   width, height);
         return 0;
     }
     gl_.GetError();
-    gl_.GenTextures(1, &upload->name);
-    gl_.BindTexture(GL_TEXTURE_2D, upload->name);
-    boundTexture_ = upload->name;
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter(upload->filter));
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter(upload->filter));
+    gl_.GenTextures(1, &upload.name);
+    gl_.BindTexture(GL_TEXTURE_2D, upload.name);
+    boundTexture_ = upload.name;
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter(upload.filter));
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter(upload.filter));
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   texture.pixels().data());
+                   pixels.data());
     if (const GLenum error = gl_.GetError(); error != GL_NO_ERROR) {
         LOG_ERROR("engine", "cannot upload texture %s (%dx%d): OpenGL error 0x%x",
                   texture.name().c_str(), width, height, error);
-        gl_.DeleteTextures(1, &upload->name);
-        upload->name = 0;
+        gl_.DeleteTextures(1, &upload.name);
+        upload.name = 0;
         boundTexture_ = 0;
+        return 0;
     }
-    return upload->name;
+    // The driver holds the picture now; another renderer that needs it decodes it again.
+    texture.releasePixels();
+    return upload.name;
 }
 
 bool GlRenderer::bindTexture(const Texture* texture) {
@@ -309,7 +310,7 @@ bool GlRenderer::bindTexture(const Texture* texture) {
         }
         return true;
     }
-    auto* known = static_cast<GlUpload*>(TextureUploads::find(*texture, *this));
+    auto* known = texture->uploads().find<GlUpload>(*this);
     if (!known) {
         return uploadTexture(*texture) != 0;
     }
@@ -328,17 +329,16 @@ bool GlRenderer::bindTexture(const Texture* texture) {
     return true;
 }
 
-void GlRenderer::textureDying(const Texture& texture, void* upload) {
-    auto* gl = static_cast<GlUpload*>(upload);
-    if (gl->name) {
+void GlRenderer::textureDying(const Texture& texture, TextureUploads::Upload& upload) {
+    const GLuint name = static_cast<GlUpload&>(upload).name;
+    if (name) {
         makeCurrent();
-        gl_.DeleteTextures(1, &gl->name);
+        gl_.DeleteTextures(1, &name);
         // Deleting the bound texture binds 0, and the name may come back for the next upload.
-        if (gl->name == boundTexture_) {
+        if (name == boundTexture_) {
             boundTexture_ = 0;
         }
     }
-    delete gl;
     uploaded_.erase(&texture);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/backends/sdl/WindowRenderer.h"
+#include "engine/media/TextureUploads.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/TextureUploads.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,8 @@ struct GlFunctions;
 // Draws into an OpenGL window through a context that SDL makes. The quads of a whole frame go
 // to the GPU in one buffer upload at endFrame (positions in design units, the shader maps
 // them); each batch is then one glDrawArrays of quads. Textures are uploaded on first use and die
-// with the texture or with the renderer, whichever goes first.
+// with the texture or with the renderer, whichever goes first. The driver keeps its own copy of
+// each texture, so the CPU pixels of those that can be decoded again are freed after upload.
 class GlRenderer final : public Renderer, public WindowRenderer, private TextureUploads::Owner {
   public:
     // Null with a log line when the window has no OpenGL flag or the driver offers no usable
@@ -68,7 +69,7 @@ class GlRenderer final : public Renderer, public WindowRenderer, private Texture
     // Binds the texture (the white texel for null) with its current filter; false when it
     // could not be uploaded.
     [[nodiscard]] bool bindTexture(const Texture* texture);
-    void textureDying(const Texture& texture, void* upload) override;
+    void textureDying(const Texture& texture, TextureUploads::Upload& upload) override;
     void applyBlend(BlendMode blend);
     [[nodiscard]] bool readBack(std::uint8_t* out, unsigned format);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <memory>
 
 namespace engine {
 
@@ -14,7 +15,19 @@ static_assert(sizeof(Color4B) == sizeof(SDL_Color), "quad colours are handed to 
 static_assert(sizeof(Vertex) % sizeof(float) == 0, "vertex stride must keep floats aligned");
 
 // What one texture became in this renderer.
-struct SdlGeometryRenderer::Upload {
+struct SdlGeometryRenderer::Upload final : TextureUploads::Upload {
+    Upload() = default;
+    Upload(const Upload&) = delete;
+    Upload& operator=(const Upload&) = delete;
+    ~Upload() override {
+        if (straight) {
+            SDL_DestroyTexture(straight);
+        }
+        if (unpremultiplied) {
+            SDL_DestroyTexture(unpremultiplied);
+        }
+    }
+
     SDL_Texture* straight = nullptr;
     SDL_Texture* unpremultiplied = nullptr;
     bool failed = false;
@@ -25,6 +38,13 @@ namespace {
 SDL_Texture* createTexture(SDL_Renderer* renderer, const Texture& texture, bool unpremultiply) {
     const int width = texture.pixelWidth();
     const int height = texture.pixelHeight();
+    const std::vector<std::uint8_t>& source = texture.pixels();
+    if (width <= 0 || height <= 0 ||
+        source.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        LOG_ERROR("engine", "cannot upload texture %s (%dx%d): no pixels", texture.name().c_str(),
+                  width, height);
+        return nullptr;
+    }
     SDL_Texture* result = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
                                             SDL_TEXTUREACCESS_STATIC, width, height);
     if (!result) {
@@ -32,10 +52,10 @@ SDL_Texture* createTexture(SDL_Renderer* renderer, const Texture& texture, bool 
                   height, SDL_GetError());
         return nullptr;
     }
-    const std::uint8_t* pixels = texture.pixels().data();
+    const std::uint8_t* pixels = source.data();
     std::vector<std::uint8_t> converted;
     if (unpremultiply) {
-        converted.assign(texture.pixels().begin(), texture.pixels().end());
+        converted.assign(source.begin(), source.end());
         for (std::size_t i = 0; i + 3 < converted.size(); i += 4) {
             const unsigned alpha = converted[i + 3];
             for (std::size_t k = 0; k < 3; ++k) {
@@ -92,18 +112,8 @@ SdlGeometryRenderer::~SdlGeometryRenderer() {
     destroyRenderer();
 }
 
-void SdlGeometryRenderer::destroyUpload(Upload* upload) {
-    if (upload->straight) {
-        SDL_DestroyTexture(upload->straight);
-    }
-    if (upload->unpremultiplied) {
-        SDL_DestroyTexture(upload->unpremultiplied);
-    }
-    delete upload;
-}
-
-void SdlGeometryRenderer::textureDying(const Texture& texture, void* upload) {
-    destroyUpload(static_cast<Upload*>(upload));
+void SdlGeometryRenderer::textureDying(const Texture& texture, TextureUploads::Upload&) {
+    // The record frees its SDL textures when the texture's list deletes it.
     uploaded_.erase(&texture);
 }
 
@@ -111,9 +121,9 @@ void SdlGeometryRenderer::destroyRenderer() {
     if (!renderer_) {
         return;
     }
+    // Each record frees its SDL textures while the renderer still exists.
     for (const Texture* texture : uploaded_) {
-        destroyUpload(static_cast<Upload*>(TextureUploads::find(*texture, *this)));
-        TextureUploads::forget(*texture, *this);
+        texture->uploads().forget(*this);
     }
     uploaded_.clear();
     SDL_DestroyRenderer(renderer_);
@@ -121,10 +131,9 @@ void SdlGeometryRenderer::destroyRenderer() {
 }
 
 SDL_Texture* SdlGeometryRenderer::textureFor(const Texture& texture, bool unpremultiplied) {
-    auto* upload = static_cast<Upload*>(TextureUploads::find(texture, *this));
+    auto* upload = texture.uploads().find<Upload>(*this);
     if (!upload) {
-        upload = new Upload;
-        TextureUploads::store(texture, *this, upload);
+        upload = &texture.uploads().store(*this, std::make_unique<Upload>());
         uploaded_.insert(&texture);
     }
     SDL_Texture*& slot = unpremultiplied ? upload->unpremultiplied : upload->straight;

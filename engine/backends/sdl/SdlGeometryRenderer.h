@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/media/TextureUploads.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/TextureUploads.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +48,7 @@ class SdlGeometryRenderer : public Renderer, private TextureUploads::Owner {
 
     // Null when the upload fails (logged once per texture).
     SDL_Texture* textureFor(const Texture& texture, bool unpremultiplied);
-    void textureDying(const Texture& texture, void* upload) override;
-    static void destroyUpload(Upload* upload);
+    void textureDying(const Texture& texture, TextureUploads::Upload& upload) override;
     void ensureIndices(std::size_t quadCount);
 
     SDL_Renderer* renderer_;

@@ -92,3 +92,28 @@ TEST_F(TextureCacheTest, ImageDataInMemoryIsCachedUnderItsKey) {
     EXPECT_EQ(TextureCache::instance().addImageData(junk, sizeof junk, "junk#1"), nullptr);
     EXPECT_TRUE(log.hasLineWith({"junk#1"})) << log.all();
 }
+
+TEST_F(TextureCacheTest, FileTexturesAreDecodedAgainAfterReleaseAndDataTexturesKeepTheirPixels) {
+    Texture* texture = TextureCache::instance().addImage("quarters.png");
+    ASSERT_NE(texture, nullptr);
+    const std::vector<std::uint8_t> decoded = texture->pixels();
+    ASSERT_TRUE(texture->releasePixels()) << "a file can be read again";
+    EXPECT_FALSE(texture->pixelsResident());
+    EXPECT_EQ(texture->pixels(), decoded) << "decoded again from the file";
+    EXPECT_TRUE(texture->pixelsResident());
+
+    // Once the file is gone, a later reader gets no pixels and an error naming the file.
+    ASSERT_TRUE(texture->releasePixels());
+    std::filesystem::remove(folder_.path() + "/quarters.png");
+    {
+        LogCapture log;
+        EXPECT_TRUE(texture->pixels().empty());
+        EXPECT_TRUE(log.hasLineWith({"quarters.png"})) << log.all();
+    }
+
+    const std::vector<std::uint8_t> png = encodePng(2, 3, quarterPixels(2, 3));
+    Texture* embedded = TextureCache::instance().addImageData(png.data(), png.size(), "embedded#2");
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_FALSE(embedded->releasePixels()) << "bytes in memory are not kept to decode again";
+    EXPECT_EQ(embedded->pixels(), quarterPixels(2, 3));
+}

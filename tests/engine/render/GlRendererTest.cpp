@@ -292,5 +292,35 @@ TEST_F(GlRendererTest, TextureSharedWithAnotherRendererOutlivesEitherOrder) {
     gl->endFrame();
 }
 
+TEST_F(GlRendererTest, UploadFreesPixelsThatCanBeDecodedAgainForTheNextRenderer) {
+    ASSERT_TRUE(gl->setFrameRect(0, 0, 200, 200));
+    const auto fill = [](int x, int) { return x < 2 ? red : green; };
+    int decodes = 0;
+    RefPtr<Texture> fromFile = makeTexture(4, 4, fill, [&decodes, fill](DecodedImage& image) {
+        ++decodes;
+        image.width = image.height = 4;
+        image.rgba = makeTexture(4, 4, fill)->pixels();
+        return true;
+    });
+    RefPtr<Texture> generated = makeTexture(4, 4, fill);
+    const auto draw = [&](Renderer& r) {
+        r.submit(fromFile.get(), BlendMode::Alpha, quad(0, 0, 50, 100, white));
+        r.submit(generated.get(), BlendMode::Alpha, quad(50, 0, 50, 100, white));
+    };
+    gl->beginFrame(designWidth, designHeight, Color4B{0, 0, 0, 255});
+    draw(*gl);
+    gl->endFrame();
+    EXPECT_FALSE(fromFile->pixelsResident()) << "the driver keeps its own copy";
+    EXPECT_TRUE(generated->pixelsResident()) << "nothing could bring these back";
+    EXPECT_EQ(decodes, 0);
+    // The software renderer comes second and needs the pixels: decoded once, drawn alike.
+    drawBoth(200, 200, draw);
+    EXPECT_EQ(decodes, 1);
+    expectAlike("textures drawn again after OpenGL freed their pixels");
+    // Pixels 0..100 show the first texture, its left half red, its right half green.
+    EXPECT_TRUE(testing::near(expected.at(25, 100), red)) << describe(expected.at(25, 100));
+    EXPECT_TRUE(testing::near(expected.at(75, 100), green)) << describe(expected.at(75, 100));
+}
+
 } // namespace
 } // namespace engine

@@ -296,6 +296,39 @@ TEST_F(OffscreenRendererTest, UntexturedQuadsDrawTheirColour) {
     EXPECT_TRUE(near(frame.at(75, 50), white)) << "got " << describe(frame.at(75, 50));
 }
 
+TEST_F(OffscreenRendererTest, ReleasedPixelsAreDecodedAgainOrTheTextureIsNotDrawn) {
+    const struct Case {
+        const char* name;
+        bool sourceWorks;
+        Color4B drawn;
+    } cases[] = {{"decoded again", true, red}, {"cannot be read again", false, white}};
+    for (const Case& c : cases) {
+        const auto fill = [](int, int) { return red; };
+        RefPtr<Texture> texture = makeTexture(4, 4, fill, [&c, fill](DecodedImage& image) {
+            image.width = image.height = 4;
+            image.rgba = makeTexture(4, 4, fill)->pixels();
+            return c.sourceWorks;
+        });
+        ASSERT_TRUE(texture->releasePixels()) << c.name;
+        Quad quad;
+        const float xs[4] = {0, 50, 0, 50};
+        const float ys[4] = {0, 0, 100, 100};
+        const float us[4] = {0, 1, 0, 1};
+        const float vs[4] = {1, 1, 0, 0};
+        for (int k = 0; k < 4; ++k) {
+            quad.corners[k] = {xs[k], ys[k], us[k], vs[k], white};
+        }
+        // Opaque, so an upload of memory that holds no picture would show as black.
+        renderer->beginFrame(testing::windowSide, testing::windowSide, white);
+        renderer->submit(texture.get(), BlendMode::Opaque, quad);
+        renderer->endFrame();
+        Frame frame;
+        ASSERT_TRUE(renderer->readPixels(frame.rgba, frame.width, frame.height));
+        EXPECT_TRUE(near(frame.at(25, 50), c.drawn))
+            << c.name << ": got " << describe(frame.at(25, 50));
+    }
+}
+
 TEST_F(OffscreenRendererTest, UploadsSurviveEitherSideDyingFirst) {
     RefPtr<Texture> texture = makeTexture(20, 20, [](int, int) { return red; });
     addSprite(texture.get(), {50, 50});

@@ -45,7 +45,8 @@ inline std::string describe(Color4B c) {
 }
 
 // A texture filled by a function of the pixel (x right, y down, in texture pixels).
-template <class Fill> RefPtr<Texture> makeTexture(int width, int height, Fill fill) {
+template <class Fill>
+RefPtr<Texture> makeTexture(int width, int height, Fill fill, Texture::PixelSource source = {}) {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height) * 4);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -57,7 +58,7 @@ template <class Fill> RefPtr<Texture> makeTexture(int width, int height, Fill fi
             rgba[i + 3] = c.a;
         }
     }
-    auto* texture = new Texture("test", width, height, std::move(rgba));
+    auto* texture = new Texture("test", width, height, std::move(rgba), std::move(source));
     RefPtr<Texture> kept(texture);
     texture->release();
     return kept;
