@@ -7,6 +7,7 @@
 #include "desktop/HeadlessLoop.h"
 #include "desktop/InputRecorder.h"
 #include "desktop/QuitRequest.h"
+#include "desktop/ResourceFolder.h"
 #include "desktop/Script.h"
 #include "desktop/ScriptRunner.h"
 #include "desktop/WindowLoop.h"
@@ -124,7 +125,8 @@ int Runner::run(const std::vector<std::string>& args) {
         return 2;
     }
     if (options.help) {
-        std::fputs(CommandLine::helpText(CLOUDSTEPPER_RESOURCES).c_str(), stdout);
+        const std::string folders = ResourceFolder::describe(ResourceFolder::forThisProgram({}));
+        std::fputs(CommandLine::helpText(folders).c_str(), stdout);
         std::printf("\nBuild: %s\n", CLOUDSTEPPER_BUILD_ID);
         return 0;
     }
@@ -139,13 +141,11 @@ int Runner::run(const std::vector<std::string>& args) {
     }
 
     const std::string resources =
-        options.resources.empty() ? std::string(CLOUDSTEPPER_RESOURCES) : options.resources;
-    std::error_code fileError;
-    if (!std::filesystem::is_directory(resources, fileError)) {
-        fail("resource folder '" + resources +
-             "' not found (build the resources first, or pass --resources DIR)");
-        return 1;
+        ResourceFolder::find(ResourceFolder::forThisProgram(options.resources), error);
+    if (resources.empty()) {
+        return fail(error);
     }
+    std::error_code fileError;
     engine::FileUtils& files = engine::FileUtils::instance();
     files.setResourceRoot(withSlash(resources));
     if (!options.dataDir.empty()) {
