@@ -10,6 +10,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine {
 
 static_assert(sizeof(Vertex) == 20 && sizeof(Color4B) == 4,
@@ -298,7 +302,13 @@ GLuint GlRenderer::uploadTexture(const Texture& texture) {
         return 0;
     }
     // The driver holds the picture now; another renderer that needs it decodes it again.
-    texture.releasePixels();
+    if (texture.releasePixels()) {
+#if defined(__GLIBC__)
+        // Pixels decoded after other large buffers come from the middle of the heap, which
+        // free() alone does not hand back to the system.
+        malloc_trim(0);
+#endif
+    }
     return upload.name;
 }
 
