@@ -1,5 +1,6 @@
 #include "desktop/Runner.h"
 
+#include "Classes/GameApplication.h"
 #include "desktop/Autopilot.h"
 #include "desktop/AutopilotPolicy.h"
 #include "desktop/CommandLine.h"
@@ -34,12 +35,6 @@
 #include <system_error>
 #include <thread>
 
-#ifdef CLOUDSTEPPER_HAS_GAME
-#include "Classes/GameApplication.h"
-#else
-#include "desktop/DemoApplication.h"
-#endif
-
 namespace desktop {
 
 namespace {
@@ -47,11 +42,7 @@ namespace {
 // The one application, made as the platform's glue makes it: through the game's native
 // start-up hook.
 std::unique_ptr<engine::Application> createApplication() {
-#ifdef CLOUDSTEPPER_HAS_GAME
     return std::unique_ptr<engine::Application>(GameApplication::createFromNativeStartup());
-#else
-    return std::make_unique<DemoApplication>();
-#endif
 }
 
 // Says what failed, on standard error; returns the exit status it calls for.

@@ -1,10 +1,10 @@
 #include "desktop/ScriptRunner.h"
 
+#include "Classes/platform/HostCalls.h"
 #include "desktop/FrameLoop.h"
 #include "desktop/NodeDump.h"
 #include "desktop/NodePath.h"
 #include "desktop/QuitRequest.h"
-#include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/Scene.h"
@@ -15,10 +15,6 @@
 #include <system_error>
 #include <thread>
 
-#ifdef CLOUDSTEPPER_HAS_HOSTCALLS
-#include "Classes/platform/HostCalls.h"
-#endif
-
 namespace desktop {
 
 namespace {
@@ -28,7 +24,6 @@ using Kind = ScriptCommand::Kind;
 // Calls the host-to-core entry point on a thread of its own, as a phone's UI thread would,
 // and waits for it to return.
 void callHost(const ScriptCommand& command) {
-#ifdef CLOUDSTEPPER_HAS_HOSTCALLS
     const std::string& name = command.text;
     const bool flag = !command.hostArgs.empty() && command.hostArgs[0];
     std::thread caller([&name, flag] {
@@ -45,9 +40,6 @@ void callHost(const ScriptCommand& command) {
         }
     });
     caller.join();
-#else
-    LOG_WARN("main", "host %s: this build has no game host calls", command.text.c_str());
-#endif
 }
 
 } // namespace
