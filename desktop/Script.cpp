@@ -1,5 +1,7 @@
 #include "desktop/Script.h"
 
+#include "Classes/platform/HostCalls.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -275,7 +277,7 @@ class LineParser {
     bool parseHost(std::string& error) {
         command.kind = Kind::Host;
         std::string names;
-        for (const Script::HostEntry& entry : Script::hostEntries()) {
+        for (const hostcalls::EntryPoint& entry : hostcalls::entryPoints()) {
             names += names.empty() ? "" : ", ";
             names += entry.name;
         }
@@ -283,19 +285,14 @@ class LineParser {
             error = "expected host NAME ARGS... with NAME one of " + names;
             return false;
         }
-        const Script::HostEntry* found = nullptr;
-        for (const Script::HostEntry& entry : Script::hostEntries()) {
-            if (entry.name == words[1]) {
-                found = &entry;
-            }
-        }
+        const hostcalls::EntryPoint* found = hostcalls::findEntryPoint(words[1]);
         if (!found) {
             error = "expected a host entry point (one of " + names + "), got " + quoted(words[1]);
             return false;
         }
         command.text = std::string(words[1]);
         const std::size_t given = words.size() - 2;
-        const auto wanted = static_cast<std::size_t>(found->booleanArguments);
+        const std::size_t wanted = found->argument == hostcalls::Argument::Boolean ? 1 : 0;
         if (given != wanted) {
             error = wanted == 0 ? "expected no arguments after host " + command.text
                                 : "expected host " + command.text + " true|false";
@@ -373,17 +370,6 @@ bool Script::parsePath(std::string_view path, std::vector<PathSegment>& segments
         }
         start = slash + 1;
     }
-}
-
-const std::vector<Script::HostEntry>& Script::hostEntries() {
-    static const std::vector<HostEntry> entries = {
-        {"windowSizeX", 0},
-        {"windowSizeY", 0},
-        {"requestPermissionsResultExternalStorage", 1},
-        {"hintNormCompleted", 1},
-        {"tweetCompleted", 1},
-    };
-    return entries;
 }
 
 ParsedScript Script::parse(std::string_view text) {

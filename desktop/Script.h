@@ -72,12 +72,6 @@ class Script {
         std::int64_t value = 0;
     };
     [[nodiscard]] static bool parsePath(std::string_view path, std::vector<PathSegment>& segments);
-    // The short names `host` accepts, with the number of boolean arguments each takes.
-    struct HostEntry {
-        std::string_view name;
-        int booleanArguments;
-    };
-    static const std::vector<HostEntry>& hostEntries();
 };
 
 } // namespace desktop

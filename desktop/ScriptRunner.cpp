@@ -24,21 +24,12 @@ using Kind = ScriptCommand::Kind;
 // Calls the host-to-core entry point on a thread of its own, as a phone's UI thread would,
 // and waits for it to return.
 void callHost(const ScriptCommand& command) {
-    const std::string& name = command.text;
+    const hostcalls::EntryPoint* entry = hostcalls::findEntryPoint(command.text);
+    if (entry == nullptr) {
+        return;
+    }
     const bool flag = !command.hostArgs.empty() && command.hostArgs[0];
-    std::thread caller([&name, flag] {
-        if (name == "windowSizeX") {
-            (void)hostcalls::windowSizeX();
-        } else if (name == "windowSizeY") {
-            (void)hostcalls::windowSizeY();
-        } else if (name == "requestPermissionsResultExternalStorage") {
-            hostcalls::requestPermissionsResultExternalStorage(flag);
-        } else if (name == "hintNormCompleted") {
-            hostcalls::hintNormCompleted(flag);
-        } else if (name == "tweetCompleted") {
-            hostcalls::tweetCompleted(flag);
-        }
-    });
+    std::thread caller([entry, flag] { (void)entry->call(flag); });
     caller.join();
 }
 

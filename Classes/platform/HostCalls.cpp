@@ -10,6 +10,7 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/scene/Node.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -113,6 +114,48 @@ void tweetCompleted(bool completed) {
     }
     LOG_DEBUG(logTag, "ツイート完了");
     afterDelay(tweetRewardDelay, [] { dispatchWithoutData("XXXXX"); });
+}
+
+namespace {
+
+// In the order of Entry.
+constexpr std::array<EntryPoint, 5> table = {{
+    {"windowSizeX", Argument::None, [](bool) { return windowSizeX(); }},
+    {"windowSizeY", Argument::None, [](bool) { return windowSizeY(); }},
+    {"requestPermissionsResultExternalStorage", Argument::Boolean,
+     [](bool granted) {
+         requestPermissionsResultExternalStorage(granted);
+         return 0.0f;
+     }},
+    {"hintNormCompleted", Argument::Boolean,
+     [](bool achieved) {
+         hintNormCompleted(achieved);
+         return 0.0f;
+     }},
+    {"tweetCompleted", Argument::Boolean,
+     [](bool completed) {
+         tweetCompleted(completed);
+         return 0.0f;
+     }},
+}};
+
+} // namespace
+
+std::span<const EntryPoint> entryPoints() {
+    return table;
+}
+
+const EntryPoint& entryPoint(Entry entry) {
+    return table[static_cast<std::size_t>(entry)];
+}
+
+const EntryPoint* findEntryPoint(std::string_view name) {
+    for (const EntryPoint& point : table) {
+        if (point.name == name) {
+            return &point;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace hostcalls

@@ -2,29 +2,32 @@
 
 #include "Classes/platform/HostCalls.h"
 
+using hostcalls::Entry;
+using hostcalls::entryPoint;
+
 extern "C" {
 
 JNIEXPORT jfloat JNICALL Java_tanpelgames_cloudstepper_cloudstepper_windowSizeX(JNIEnv*, jclass) {
-    return hostcalls::windowSizeX();
+    return entryPoint(Entry::WindowSizeX).call(false);
 }
 
 JNIEXPORT jfloat JNICALL Java_tanpelgames_cloudstepper_cloudstepper_windowSizeY(JNIEnv*, jclass) {
-    return hostcalls::windowSizeY();
+    return entryPoint(Entry::WindowSizeY).call(false);
 }
 
 JNIEXPORT void JNICALL
 Java_tanpelgames_cloudstepper_cloudstepper_requestPermissionsResultExternalStorage(
     JNIEnv*, jclass, jboolean granted) {
-    hostcalls::requestPermissionsResultExternalStorage(granted != JNI_FALSE);
+    (void)entryPoint(Entry::RequestPermissionsResultExternalStorage).call(granted != JNI_FALSE);
 }
 
 JNIEXPORT void JNICALL
 Java_tanpelgames_ShellKit_Rewards_HintHelper_hintNormCompleted(JNIEnv*, jclass, jboolean achieved) {
-    hostcalls::hintNormCompleted(achieved != JNI_FALSE);
+    (void)entryPoint(Entry::HintNormCompleted).call(achieved != JNI_FALSE);
 }
 
 JNIEXPORT void JNICALL Java_tanpelgames_ShellKit_Rewards_TwitterRewardHelper_tweetCompleted(
     JNIEnv*, jclass, jboolean completed) {
-    hostcalls::tweetCompleted(completed != JNI_FALSE);
+    (void)entryPoint(Entry::TweetCompleted).call(completed != JNI_FALSE);
 }
 }

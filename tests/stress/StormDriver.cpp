@@ -51,26 +51,17 @@ bool isSceneCall(const std::string& line) {
            line.find(R"("ev":"host","name":"onSceneEnter","args":[1])") != std::string::npos;
 }
 
-// One of the five host calls, by number: window width, window height, the storage
-// permission's answer, the hint's and the tweet's.
+int lastHostCall() {
+    return static_cast<int>(hostcalls::entryPoints().size()) - 1;
+}
+
+// One of the host calls, by its place in the table; the storage permission's answer is
+// `granted`, every other boolean is `flag`.
 void callHostNumber(int which, bool flag, bool granted) {
-    switch (which) {
-    case 0:
-        (void)hostcalls::windowSizeX();
-        break;
-    case 1:
-        (void)hostcalls::windowSizeY();
-        break;
-    case 2:
-        hostcalls::requestPermissionsResultExternalStorage(granted);
-        break;
-    case 3:
-        hostcalls::hintNormCompleted(flag);
-        break;
-    default:
-        hostcalls::tweetCompleted(flag);
-        break;
-    }
+    const hostcalls::EntryPoint& entry = hostcalls::entryPoints()[static_cast<std::size_t>(which)];
+    const bool permission =
+        &entry == &hostcalls::entryPoint(hostcalls::Entry::RequestPermissionsResultExternalStorage);
+    (void)entry.call(permission ? granted : flag);
 }
 
 } // namespace
@@ -131,7 +122,7 @@ void StormDriver::raceHostCalls(std::uint64_t seed) {
             std::chrono::microseconds(std::uniform_int_distribution<int>(50, 2000)(random)));
         const bool flag = std::uniform_int_distribution<int>(0, 1)(random) == 1;
         // Refusals only: a grant on the title takes a screen capture.
-        callHostNumber(std::uniform_int_distribution<int>(0, 4)(random), flag, false);
+        callHostNumber(std::uniform_int_distribution<int>(0, lastHostCall())(random), flag, false);
         ++racedCalls_;
     }
 }
@@ -305,7 +296,7 @@ void StormDriver::tapSomething() {
 }
 
 void StormDriver::callHost() {
-    const int which = between(0, 4);
+    const int which = between(0, lastHostCall());
     const bool flag = chance(0.5);
     // A granted permission on the title takes a screen capture; keep those rare.
     const bool granted = flag && chance(0.2);

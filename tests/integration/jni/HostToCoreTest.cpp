@@ -225,4 +225,45 @@ TEST_F(HostToCore, WindowSizeIsReadAtTheTimeOfTheCall) {
                   R"("ev":"hostcall","name":"windowSizeY","args":[],"result":569})"}));
 }
 
+// The host's native methods (its contract: the class and the name are fixed) are the entry
+// points of the game's table, each export calling the table's row of its own name.
+TEST_F(HostToCore, EachNativeMethodIsTheTableEntryOfItsName) {
+    const struct {
+        const char* classPath;
+        const char* method;
+    } natives[] = {
+        {"tanpelgames/cloudstepper/cloudstepper", "windowSizeX"},
+        {"tanpelgames/cloudstepper/cloudstepper", "windowSizeY"},
+        {"tanpelgames/cloudstepper/cloudstepper", "requestPermissionsResultExternalStorage"},
+        {"tanpelgames/ShellKit/Rewards/HintHelper", "hintNormCompleted"},
+        {"tanpelgames/ShellKit/Rewards/TwitterRewardHelper", "tweetCompleted"},
+    };
+    const auto table = hostcalls::entryPoints();
+    ASSERT_EQ(table.size(), std::size(natives));
+    startScene();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const hostcalls::EntryPoint& entry = table[i];
+        EXPECT_EQ(entry.name, natives[i].method);
+        JNIEnv* env = jnitest::env();
+        jclass found = env->FindClass(natives[i].classPath);
+        ASSERT_NE(found, nullptr) << natives[i].classPath;
+        const bool query = entry.argument == hostcalls::Argument::None;
+        jmethodID id = env->GetStaticMethodID(found, natives[i].method, query ? "()F" : "(Z)V");
+        ASSERT_NE(id, nullptr) << natives[i].method;
+        jnitest::TraceCapture trace;
+        if (query) {
+            (void)env->CallStaticFloatMethod(found, id);
+        } else {
+            env->CallStaticVoidMethod(found, id, static_cast<jboolean>(false));
+        }
+        ASSERT_FALSE(env->ExceptionCheck()) << natives[i].method << " threw";
+        env->DeleteLocalRef(found);
+        const std::vector<std::string> calls = trace.events("hostcall");
+        ASSERT_EQ(calls.size(), 1u) << natives[i].method;
+        EXPECT_EQ(calls[0].rfind(R"("ev":"hostcall","name":")" + std::string(entry.name) + "\"", 0),
+                  0u)
+            << natives[i].method << " called " << calls[0];
+    }
+}
+
 } // namespace
