@@ -1,32 +1,27 @@
 #pragma once
 
 #include "desktop/FrameLoop.h"
-#include "desktop/KeyControls.h"
-#include "engine/events/Touch.h"
-#include "engine/math/Rect.h"
+#include "desktop/GameWindow.h"
+#include "desktop/InputRoute.h"
+#include "desktop/WindowCaptures.h"
+#include "desktop/WindowInput.h"
 #include "engine/render/Renderer.h"
 
-#include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 
-struct SDL_Window;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace engine {
 class Application;
-class WindowRenderer;
 } // namespace engine
 
 namespace desktop {
 
 class InputRecorder;
 
-// The SDL window: device size times zoom, resizable with the device's aspect kept (the frame
-// is drawn into a texture and letterboxed), F11 fullscreen, F12 screenshot, mouse, fingers,
-// keys and gamepad as touches (KeyControls), minimise and focus as background and foreground.
+// The game in a window: the window's events drive it (F11 fullscreen, F12 screenshot, the
+// player's input, minimise and focus as background and foreground), and time steps it in
+// fixed steps, or a script does, one frame at a time.
 class WindowLoop final : public FrameLoop {
   public:
     struct Setup {
@@ -41,13 +36,13 @@ class WindowLoop final : public FrameLoop {
     };
 
     explicit WindowLoop(Setup setup);
-    ~WindowLoop() override;
+    ~WindowLoop() override = default;
 
     // Lifecycle calls from minimising and focus go here; the application outlives the loop.
-    void setApplication(engine::Application* application) { setup_.application = application; }
+    void setApplication(engine::Application* application) { route_.setApplication(application); }
     // Every touch and lifecycle change the window makes also goes to the recorder (which
     // outlives the loop's use of it).
-    void setRecorder(InputRecorder* recorder) { recorder_ = recorder; }
+    void setRecorder(InputRecorder* recorder) { route_.setRecorder(recorder); }
     // Ends the run after the steps of this frame, as closing the window does.
     void requestQuit() { quit_ = true; }
     // Opens the window; false with the reason logged.
@@ -69,37 +64,14 @@ class WindowLoop final : public FrameLoop {
     bool pumpEvents(bool scripted);
     void handleEvent(const SDL_Event& event, bool scripted);
     void step(bool toWindow);
-    void present();
-    void updateLayout();
-    [[nodiscard]] engine::Vec2 toDesign(float windowX, float windowY) const;
-    void queueTouch(engine::TouchPhase phase, int finger, engine::Vec2 location);
-    void toggleFullscreen();
-    void screenshot();
-    void enterBackground();
-    void enterForeground();
 
     Setup setup_;
-    SDL_Window* window_ = nullptr;
-    std::unique_ptr<engine::WindowRenderer> renderer_;
+    GameWindow window_;
     engine::NullRenderer nullRenderer_;
-    // False while the renderer has no frame target of the letterboxed size.
-    bool frameReady_ = false;
-    // Where the frame sits in output pixels and in window coordinates (they differ on
-    // high-density screens).
-    engine::Rect pixelRect_;
-    engine::Rect pointRect_;
-
-    InputRecorder* recorder_ = nullptr;
+    InputRoute route_;
+    WindowInput input_{window_, route_};
+    WindowCaptures captures_;
     bool quit_ = false;
-    bool background_ = false;
-    bool mouseDown_ = false;
-    KeyControls keys_{[this](engine::TouchPhase phase, int finger, engine::Vec2 location) {
-        queueTouch(phase, finger, location);
-    }};
-    // SDL finger ids to our small touch ids.
-    std::map<std::int64_t, int> fingers_;
-    int nextFinger_ = 1;
-    int screenshots_ = 0;
 };
 
 } // namespace desktop

@@ -1,0 +1,174 @@
+#include "desktop/WindowInput.h"
+
+#include "desktop/GameWindow.h"
+#include "desktop/InputRoute.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Director.h"
+
+#include <SDL.h>
+#include <optional>
+
+namespace desktop {
+
+namespace {
+
+constexpr int mouseFinger = 0;
+
+engine::KeyCode keyCodeOf(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return engine::KeyCode::Back;
+    case SDLK_LEFT:
+        return engine::KeyCode::Left;
+    case SDLK_RIGHT:
+        return engine::KeyCode::Right;
+    case SDLK_UP:
+        return engine::KeyCode::Up;
+    case SDLK_DOWN:
+        return engine::KeyCode::Down;
+    case SDLK_SPACE:
+        return engine::KeyCode::Space;
+    case SDLK_RETURN:
+        return engine::KeyCode::Enter;
+    default:
+        return engine::KeyCode::Unknown;
+    }
+}
+
+std::optional<KeyControls::Control> controlOfKey(SDL_Keycode key, Uint16 modifiers) {
+    switch (key) {
+    case SDLK_LEFT:
+        return KeyControls::Control::Left;
+    case SDLK_RIGHT:
+        return KeyControls::Control::Right;
+    case SDLK_UP:
+        return KeyControls::Control::Up;
+    case SDLK_DOWN:
+        return KeyControls::Control::Down;
+    case SDLK_TAB:
+        return (modifiers & KMOD_SHIFT) != 0 ? KeyControls::Control::Previous
+                                             : KeyControls::Control::Next;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+        return KeyControls::Control::Press;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return KeyControls::Control::Back;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<KeyControls::Control> controlOfButton(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return KeyControls::Control::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return KeyControls::Control::Right;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return KeyControls::Control::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return KeyControls::Control::Down;
+    case SDL_CONTROLLER_BUTTON_A:
+        return KeyControls::Control::Press;
+    case SDL_CONTROLLER_BUTTON_B:
+        return KeyControls::Control::Back;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+WindowInput::WindowInput(const GameWindow& window, InputRoute& route)
+    : window_(window), route_(route),
+      keys_([&route](engine::TouchPhase phase, int finger, engine::Vec2 location) {
+          route.touch(phase, finger, location);
+      }) {}
+
+void WindowInput::handleKey(const SDL_Event& event) {
+    const bool pressed = event.type == SDL_KEYDOWN;
+    const SDL_Keycode key = event.key.keysym.sym;
+    if (const engine::KeyCode code = keyCodeOf(key); code != engine::KeyCode::Unknown) {
+        engine::Director::instance().queueKey(code, pressed);
+    }
+    if (const auto control = controlOfKey(key, event.key.keysym.mod)) {
+        keys_.control(*control, pressed);
+    }
+}
+
+void WindowInput::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        handleKey(event);
+        return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        // Touches arrive as fingers below; SDL's mouse copies of them are dropped.
+        if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            if (down == mouseDown_) {
+                return;
+            }
+            mouseDown_ = down;
+            if (down) {
+                KeyControls::pointerDown();
+            }
+            route_.touch(down ? engine::TouchPhase::Began : engine::TouchPhase::Ended, mouseFinger,
+                         window_.toDesign(static_cast<float>(event.button.x),
+                                          static_cast<float>(event.button.y)));
+        }
+        return;
+    case SDL_MOUSEMOTION:
+        if (event.motion.which != SDL_TOUCH_MOUSEID && mouseDown_) {
+            route_.touch(engine::TouchPhase::Moved, mouseFinger,
+                         window_.toDesign(static_cast<float>(event.motion.x),
+                                          static_cast<float>(event.motion.y)));
+        }
+        return;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        const engine::Vec2 location = window_.fingerToDesign(event.tfinger.x, event.tfinger.y);
+        const auto fingerId = static_cast<std::int64_t>(event.tfinger.fingerId);
+        if (event.type == SDL_FINGERDOWN) {
+            KeyControls::pointerDown();
+            const int id = nextFinger_++;
+            fingers_[fingerId] = id;
+            route_.touch(engine::TouchPhase::Began, id, location);
+            return;
+        }
+        const auto found = fingers_.find(fingerId);
+        if (found == fingers_.end()) {
+            return;
+        }
+        if (event.type == SDL_FINGERMOTION) {
+            route_.touch(engine::TouchPhase::Moved, found->second, location);
+        } else {
+            route_.touch(engine::TouchPhase::Ended, found->second, location);
+            fingers_.erase(found);
+        }
+        return;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameControllerOpen(event.cdevice.which) == nullptr) {
+            LOG_WARN("main", "cannot open gamepad %d: %s", event.cdevice.which, SDL_GetError());
+        }
+        return;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (const auto control = controlOfButton(event.cbutton.button)) {
+            keys_.control(*control, event.type == SDL_CONTROLLERBUTTONDOWN);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace desktop

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "desktop/KeyControls.h"
+
+#include <cstdint>
+#include <map>
+
+union SDL_Event;
+
+namespace desktop {
+
+class GameWindow;
+class InputRoute;
+
+// The player's input in a window, as the game takes it: the left mouse button and fingers as
+// touches, keys as the director's key events, and keys and gamepad buttons as focus moves
+// and presses (KeyControls).
+class WindowInput {
+  public:
+    // Both outlive the input.
+    WindowInput(const GameWindow& window, InputRoute& route);
+
+    // A key, mouse, finger or gamepad event; other events are left alone.
+    void handle(const SDL_Event& event);
+
+  private:
+    void handleKey(const SDL_Event& event);
+
+    const GameWindow& window_;
+    InputRoute& route_;
+    bool mouseDown_ = false;
+    KeyControls keys_;
+    // SDL finger ids to our small touch ids.
+    std::map<std::int64_t, int> fingers_;
+    int nextFinger_ = 1;
+};
+
+} // namespace desktop
