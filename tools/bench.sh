@@ -87,7 +87,7 @@ xvfb_pid=$!
 sleep 2
 export LIBGL_ALWAYS_SOFTWARE=1
 load() { cut -d' ' -f1-3 /proc/loadavg; }
-echo "bench: load average at the start $(load) ($(nproc) cores)"
+echo "bench: load average at the start $(load) ($(getconf _NPROCESSORS_ONLN) cores)"
 
 # ---- Sprite and play-scene pairs
 bench_exe="$repo/$build/bench/benchmarks"
@@ -217,6 +217,8 @@ for line in open(sys.argv[1]):
     if len(f) < 8:
         continue
     rnd, case, n, ms, label, base, bms, blabel = f[:8]
+    if base == "before":
+        blabel = "before: " + blabel
     if base:
         pairs.setdefault((case, int(n), base), [label, blabel, []])[2].append((float(ms), float(bms)))
     else:
@@ -229,8 +231,8 @@ print("|---|---|---:|---:|---:|---:|---:|---:|---:|")
 for (case, n, base), (label, blabel, v) in pairs.items():
     ratios = [a / b for a, b in v]
     q1, q3, lo, hi = spread(ratios)
-    print(f"| {label} | {blabel} | {n} | {len(v)} | {statistics.median(a for a, _ in v):.2f} "
-          f"| {statistics.median(b for _, b in v):.2f} | {statistics.median(ratios):.2f} "
+    print(f"| {label} | {blabel} | {n} | {len(v)} | {statistics.median(a for a, _ in v):.4g} "
+          f"| {statistics.median(b for _, b in v):.4g} | {statistics.median(ratios):.2f} "
           f"| {q1:.2f}-{q3:.2f} | {lo:.2f}-{hi:.2f} |")
 print()
 print("| ours | N | runs | median ms | IQR ms | min-max ms |")
@@ -287,4 +289,4 @@ if [ -s "$results" ] || [ ${#peer_results[@]} -gt 0 ]; then
   python3 bench/result_table.py "$results" "${peer_results[@]}"
 fi
 DISPLAY=$display glxinfo -B 2>/dev/null | grep -E '^OpenGL renderer string' || true
-echo "load average at the end $(load) ($(nproc) cores)"
+echo "load average at the end $(load) ($(getconf _NPROCESSORS_ONLN) cores)"
