@@ -14,6 +14,7 @@
 #include "desktop/WindowLoop.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SilentAudio.h"
+#include "engine/backends/sdl/SdlBackends.h"
 #include "engine/backends/sdl/SdlMixerAudio.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -253,6 +254,8 @@ std::optional<int> Session::openOutputs() {
 }
 
 void Session::startEngine() {
+    // The backends the engine's seams use for this process.
+    engine::registerSdlBackends();
     engine::View::setDefaultFrameSize(engine::Size(static_cast<float>(options_.deviceWidth),
                                                    static_cast<float>(options_.deviceHeight)));
     engine::Director::instance().setForceDisplayStats(options_.stats);

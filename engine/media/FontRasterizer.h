@@ -35,7 +35,10 @@ class FontRasterizer {
                                        const std::string& utf8Text, int& width, int& height) = 0;
 };
 
-// The backend's rasteriser (SDL_ttf on desktop); lives for the whole process.
+// The runner registers the backend's rasteriser (SDL_ttf on desktop) at start-up; it must
+// outlive every use. Registering nullptr takes it back.
+void registerFontRasterizer(FontRasterizer* rasterizer);
+// The registered rasteriser. Without one every text fails with a log line saying so.
 FontRasterizer& defaultFontRasterizer();
 
 } // namespace engine

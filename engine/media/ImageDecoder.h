@@ -28,7 +28,10 @@ class ImageDecoder {
                                       const std::string& nameForErrors, DecodedImage& out) = 0;
 };
 
-// The backend's decoder (SDL_image on desktop); lives for the whole process.
+// The runner registers the backend's decoder (SDL_image on desktop) at start-up; it must outlive
+// every use. Registering nullptr takes it back.
+void registerImageDecoder(ImageDecoder* decoder);
+// The registered decoder. Without one every decode fails with a log line saying so.
 ImageDecoder& defaultImageDecoder();
 
 } // namespace engine

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <string>
-
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "engine/math/Rect.h"
 #include "engine/media/Texture.h"
+
+#include <string>
 
 namespace engine {
 
@@ -16,7 +16,7 @@ namespace engine {
 // - originalSize: the untrimmed picture.
 // Design-unit sizes divide by the content scale factor. The frame retains its texture.
 class SpriteFrame : public Ref {
-public:
+  public:
     SpriteFrame(std::string name, Texture* texture, Rect region, bool rotated, Vec2 offset,
                 Size originalSize);
 
@@ -38,7 +38,7 @@ public:
                 trimmed.height};
     }
 
-private:
+  private:
     std::string name_;
     RefPtr<Texture> texture_;
     Rect region_;

@@ -4,9 +4,9 @@
 // The backend's rasteriser keeps every font it opened for the whole process, which a fuzzer
 // would fill up; its source is compiled in here under another factory name, so each input gets
 // a fresh rasteriser that closes its fonts when it goes.
-#define defaultFontRasterizer fuzzFontRasterizerUnused
+#define sdlFontRasterizer fuzzFontRasterizerUnused
 #include "engine/backends/sdl/SdlFontRasterizer.cpp"
-#undef defaultFontRasterizer
+#undef sdlFontRasterizer
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // Feeds bytes to the texture cache as an image file read from disk would reach it: through the
 // backend's decoder (SDL_image from memory) into a cached RGBA texture.
+#include "engine/backends/sdl/SdlBackends.h"
 #include "engine/base/Log.h"
 #include "engine/media/Texture.h"
 #include "engine/media/TextureCache.h"
@@ -11,6 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = [] {
         engine::Log::setLevel(engine::LogLevel::Off);
+        engine::registerSdlBackends();
         return true;
     }();
     (void)quiet;

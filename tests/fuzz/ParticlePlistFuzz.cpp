@@ -1,5 +1,6 @@
 // Feeds bytes to the particle-file loader exactly as a .plist read from disk would be,
 // embedded (base64, gzip) texture included.
+#include "engine/backends/sdl/SdlBackends.h"
 #include "engine/base/Log.h"
 #include "engine/media/ParticleConfig.h"
 #include "engine/media/TextureCache.h"
@@ -11,6 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = [] {
         engine::Log::setLevel(engine::LogLevel::Off);
+        engine::registerSdlBackends();
         return true;
     }();
     (void)quiet;

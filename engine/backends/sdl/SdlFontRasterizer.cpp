@@ -1,3 +1,4 @@
+#include "engine/backends/sdl/SdlBackends.h"
 #include "engine/base/Log.h"
 #include "engine/media/FontRasterizer.h"
 
@@ -240,7 +241,7 @@ class SdlFontRasterizer final : public FontRasterizer {
 
 } // namespace
 
-FontRasterizer& defaultFontRasterizer() {
+FontRasterizer& sdlFontRasterizer() {
     static SdlFontRasterizer rasterizer;
     return rasterizer;
 }

@@ -1,3 +1,4 @@
+#include "engine/backends/sdl/SdlBackends.h"
 #include "engine/base/Log.h"
 #include "engine/media/ImageDecoder.h"
 #include "engine/media/ImageHeader.h"
@@ -92,7 +93,7 @@ class SdlImageDecoder final : public ImageDecoder {
 
 } // namespace
 
-ImageDecoder& defaultImageDecoder() {
+ImageDecoder& sdlImageDecoder() {
     static SdlImageDecoder decoder;
     return decoder;
 }

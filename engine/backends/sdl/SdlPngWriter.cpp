@@ -1,6 +1,5 @@
+#include "engine/backends/sdl/SdlBackends.h"
 #include "engine/base/Log.h"
-#include "engine/render/CaptureFile.h"
-#include "engine/render/PngWriter.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -59,8 +58,8 @@ int closeSink(SDL_RWops* stream) {
 
 } // namespace
 
-bool encodePng(const std::vector<std::uint8_t>& rgba, int width, int height,
-               const std::string& what, std::vector<std::uint8_t>& png) {
+bool sdlEncodePng(const std::vector<std::uint8_t>& rgba, int width, int height,
+                  const std::string& what, std::vector<std::uint8_t>& png) {
     png.clear();
     if (width <= 0 || height <= 0 ||
         rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
@@ -94,13 +93,6 @@ bool encodePng(const std::vector<std::uint8_t>& rgba, int width, int height,
         return false;
     }
     return true;
-}
-
-bool writePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width,
-              int height) {
-    std::vector<std::uint8_t> png;
-    return encodePng(rgba, width, height, path, png) &&
-           writeCaptureFile(path, png.data(), png.size());
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 
 #include "Classes/platform/JniEntryPoints.h"
 #include "JniTestSupport.h"
+#include "engine/backends/sdl/SdlBackends.h"
 #include "engine/platform/JniHelper.h"
 #include "tests/support/TestVm.h"
 
@@ -72,6 +73,7 @@ void registerGameNatives(JNIEnv* env) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    engine::registerSdlBackends();
     jnitest::rememberCommandLine(argc, argv);
     // Small, so strings pinned by leaked local references run it out (RecordingHost).
     JavaVMOption heap{};

@@ -3,6 +3,7 @@
 // Runs in a process of its own: it creates the one VM a process may have.
 
 #include "Classes/platform/JniEntryPoints.h"
+#include "engine/backends/sdl/SdlBackends.h"
 #include "engine/base/Trace.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventCustom.h"
@@ -208,6 +209,7 @@ TEST_F(JniStress, CapturedVmOutputHoldsCheckJniWarnings) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    engine::registerSdlBackends();
     JavaVMOption output{};
     output.optionString = const_cast<char*>("vfprintf");
     output.extraInfo = reinterpret_cast<void*>(&keepVmOutput);

@@ -1,0 +1,15 @@
+// The benchmarks' main: the backends are registered once, as the runner does at start-up.
+#include "engine/backends/sdl/SdlBackends.h"
+
+#include <benchmark/benchmark.h>
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    engine::registerSdlBackends();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
