@@ -37,7 +37,13 @@ Director& Director::instance() {
 
 // Whichever thread first asks for the director (a host's window-size question, say) is not
 // the engine's thread for it: the platform names that thread.
-Director::Director() = default;
+Director::Director() {
+    registerSource(this);
+}
+
+Director::~Director() {
+    registerSource(nullptr);
+}
 
 void Director::setView(View* view) {
     view_ = view;

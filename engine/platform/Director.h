@@ -6,6 +6,7 @@
 #include "engine/events/Touch.h"
 #include "engine/math/Rect.h"
 #include "engine/platform/View.h"
+#include "engine/render/AfterDraw.h"
 #include "engine/scene/Scene.h"
 
 #include <chrono>
@@ -33,11 +34,12 @@ class StatsOverlay;
 //   5. the autorelease pool drains.
 // Scene changes asked for during a frame happen at its next safe point: after the input of
 // step 1, or before the drawing of step 4.
-class Director {
+class Director final : public AfterDraw {
   public:
     static constexpr float frameStep = 1.0f / 60.0f;
 
     static Director& instance();
+    ~Director();
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
 
@@ -89,7 +91,7 @@ class Director {
     int addPostDrawHook(PostDrawHook hook);
     void removePostDrawHook(int id);
     // Runs once, after the next drawing (screen captures read the frame here).
-    void runAfterNextDraw(PostDrawHook hook);
+    void runAfterNextDraw(PostDrawHook hook) override;
 
     void stepFrame(Renderer& renderer);
     // While statistics show, draws them over a frame begun on renderer and not yet ended.

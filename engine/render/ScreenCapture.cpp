@@ -2,9 +2,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/render/AfterDraw.h"
 #include "engine/render/FramePixels.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/Renderer.h"
@@ -123,7 +123,15 @@ void ScreenCapture::request(CaptureCallback callback, const std::string& fileNam
         return;
     }
     // One hook per request; the first to see a frame with pixels takes every waiting request.
-    Director::instance().runAfterNextDraw(&ScreenCapture::onFrameDrawn);
+    waitForNextDraw();
+}
+
+void ScreenCapture::waitForNextDraw() {
+    if (AfterDraw* drawing = AfterDraw::registered()) {
+        drawing->runAfterNextDraw(&ScreenCapture::onFrameDrawn);
+    } else {
+        LOG_ERROR("engine", "screen capture waits for a frame, but nothing draws frames");
+    }
 }
 
 std::size_t ScreenCapture::inHand() {
@@ -139,7 +147,7 @@ std::size_t ScreenCapture::inHand() {
 void ScreenCapture::onFrameDrawn(Renderer& renderer) {
     ScreenCapture& self = instance();
     if (keepsNoPixels(renderer) && self.hasPendingRequest()) {
-        Director::instance().runAfterNextDraw(&ScreenCapture::onFrameDrawn);
+        waitForNextDraw();
         return;
     }
     self.afterDraw(renderer);

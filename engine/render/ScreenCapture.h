@@ -69,6 +69,8 @@ class ScreenCapture {
     };
     ScreenCapture() = default;
     static void onFrameDrawn(Renderer& renderer);
+    // Asks whatever draws the frames to call onFrameDrawn after its next drawing.
+    static void waitForNextDraw();
     static void answer(const std::shared_ptr<Job>& job);
     static void answerAtOnce(Request request);
     void hand(std::vector<std::shared_ptr<Job>> jobs, bool wait);
