@@ -1,5 +1,6 @@
 #include "desktop/GameWindow.h"
 
+#include "desktop/SdlInput.h"
 #include "engine/backends/sdl/WindowRenderer.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
@@ -9,20 +10,6 @@
 #include <cmath>
 
 namespace desktop {
-
-namespace {
-
-// The largest rectangle of the device's aspect centred in an area.
-engine::Rect letterbox(float areaWidth, float areaHeight, int deviceWidth, int deviceHeight) {
-    const float scale = std::min(areaWidth / static_cast<float>(deviceWidth),
-                                 areaHeight / static_cast<float>(deviceHeight));
-    const float width = std::max(1.0f, std::floor(static_cast<float>(deviceWidth) * scale));
-    const float height = std::max(1.0f, std::floor(static_cast<float>(deviceHeight) * scale));
-    return {std::floor((areaWidth - width) / 2), std::floor((areaHeight - height) / 2), width,
-            height};
-}
-
-} // namespace
 
 GameWindow::GameWindow(int deviceWidth, int deviceHeight)
     : deviceWidth_(deviceWidth), deviceHeight_(deviceHeight) {}

@@ -2,6 +2,7 @@
 
 #include "desktop/GameWindow.h"
 #include "desktop/InputRoute.h"
+#include "desktop/SdlInput.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
 
@@ -13,53 +14,6 @@ namespace desktop {
 namespace {
 
 constexpr int mouseFinger = 0;
-
-engine::KeyCode keyCodeOf(SDL_Keycode key) {
-    switch (key) {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-        return engine::KeyCode::Back;
-    case SDLK_LEFT:
-        return engine::KeyCode::Left;
-    case SDLK_RIGHT:
-        return engine::KeyCode::Right;
-    case SDLK_UP:
-        return engine::KeyCode::Up;
-    case SDLK_DOWN:
-        return engine::KeyCode::Down;
-    case SDLK_SPACE:
-        return engine::KeyCode::Space;
-    case SDLK_RETURN:
-        return engine::KeyCode::Enter;
-    default:
-        return engine::KeyCode::Unknown;
-    }
-}
-
-std::optional<KeyControls::Control> controlOfKey(SDL_Keycode key, Uint16 modifiers) {
-    switch (key) {
-    case SDLK_LEFT:
-        return KeyControls::Control::Left;
-    case SDLK_RIGHT:
-        return KeyControls::Control::Right;
-    case SDLK_UP:
-        return KeyControls::Control::Up;
-    case SDLK_DOWN:
-        return KeyControls::Control::Down;
-    case SDLK_TAB:
-        return (modifiers & KMOD_SHIFT) != 0 ? KeyControls::Control::Previous
-                                             : KeyControls::Control::Next;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-    case SDLK_SPACE:
-        return KeyControls::Control::Press;
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-        return KeyControls::Control::Back;
-    default:
-        return std::nullopt;
-    }
-}
 
 std::optional<KeyControls::Control> controlOfButton(Uint8 button) {
     switch (button) {

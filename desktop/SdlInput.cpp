@@ -1,0 +1,64 @@
+#include "desktop/SdlInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace desktop {
+
+engine::KeyCode keyCodeOf(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return engine::KeyCode::Back;
+    case SDLK_LEFT:
+        return engine::KeyCode::Left;
+    case SDLK_RIGHT:
+        return engine::KeyCode::Right;
+    case SDLK_UP:
+        return engine::KeyCode::Up;
+    case SDLK_DOWN:
+        return engine::KeyCode::Down;
+    case SDLK_SPACE:
+        return engine::KeyCode::Space;
+    case SDLK_RETURN:
+        return engine::KeyCode::Enter;
+    default:
+        return engine::KeyCode::Unknown;
+    }
+}
+
+std::optional<KeyControls::Control> controlOfKey(SDL_Keycode key, Uint16 modifiers) {
+    switch (key) {
+    case SDLK_LEFT:
+        return KeyControls::Control::Left;
+    case SDLK_RIGHT:
+        return KeyControls::Control::Right;
+    case SDLK_UP:
+        return KeyControls::Control::Up;
+    case SDLK_DOWN:
+        return KeyControls::Control::Down;
+    case SDLK_TAB:
+        return (modifiers & KMOD_SHIFT) != 0 ? KeyControls::Control::Previous
+                                             : KeyControls::Control::Next;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+        return KeyControls::Control::Press;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return KeyControls::Control::Back;
+    default:
+        return std::nullopt;
+    }
+}
+
+engine::Rect letterbox(float areaWidth, float areaHeight, int deviceWidth, int deviceHeight) {
+    const float scale = std::min(areaWidth / static_cast<float>(deviceWidth),
+                                 areaHeight / static_cast<float>(deviceHeight));
+    const float width = std::max(1.0f, std::floor(static_cast<float>(deviceWidth) * scale));
+    const float height = std::max(1.0f, std::floor(static_cast<float>(deviceHeight) * scale));
+    return {std::floor((areaWidth - width) / 2), std::floor((areaHeight - height) / 2), width,
+            height};
+}
+
+} // namespace desktop
