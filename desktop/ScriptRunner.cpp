@@ -137,6 +137,12 @@ bool ScriptRunner::execute(const ScriptCommand& command, std::string& error, boo
             error = "expected a writable dump file, could not write " + path;
             return false;
         }
+#if defined(__EMSCRIPTEN__)
+        // A page's files are out of reach: the dump goes to the console too, after the trace
+        // lines before it (both are on standard output).
+        std::printf("dump %s: %s\n", command.text.c_str(), NodeDump::toJson(*scene).c_str());
+        std::fflush(stdout);
+#endif
         return true;
     }
     case Kind::Quit:

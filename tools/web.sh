@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Builds the game for the browser into build-web/site/ (index.html, cloudstepper.js, .wasm,
+# .data) and serves it on 127.0.0.1 (port 8080, or --port N) until stopped.
+#
+#   tools/web.sh [--build-only] [--port N]
+#
+# Installs what is missing (emscripten, acorn for its optimiser, dpkg-dev for the source
+# packages), builds the libraries once (tools/web/build-deps.sh, cached in build-web/deps), the
+# native resource folder when missing (build/Resources), then the page.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_only=0
+port=8080
+while [ $# -gt 0 ]; do
+    case $1 in
+    --build-only) build_only=1 ;;
+    --port)
+        port=${2:?--port takes a number}
+        shift
+        ;;
+    --port=*) port=${1#--port=} ;;
+    *)
+        echo "usage: tools/web.sh [--build-only] [--port N]" >&2
+        exit 2
+        ;;
+    esac
+    shift
+done
+case $port in
+'' | *[!0-9]*)
+    echo "web: --port takes a number, not '$port'" >&2
+    exit 2
+    ;;
+esac
+
+say() { printf 'web: %s\n' "$*" >&2; }
+
+packages=(emscripten node-acorn dpkg-dev python3)
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    say "installing ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# At -O2 emcc's JavaScript optimiser needs acorn, which Debian installs here.
+export NODE_PATH=/usr/share/nodejs
+
+cd "$root"
+bash tools/web/build-deps.sh build-web
+
+resources=$root/build/Resources
+if [ ! -f "$resources/fonts/Tanpel_Basic.ttf" ]; then
+    say "building the resource folder natively (build/)"
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build --target resources -j "$(nproc)"
+fi
+
+say "building the page"
+emcmake cmake -S web -B build-web/game -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCLOUDSTEPPER_WEB_PREFIX="$root/build-web/deps/prefix" \
+    -DCLOUDSTEPPER_WEB_RESOURCES="$resources" >build-web/game.log 2>&1 ||
+    { say "configuring failed: build-web/game.log"; exit 1; }
+cmake --build build-web/game -j "$(nproc)" >>build-web/game.log 2>&1 ||
+    { tail -n 30 build-web/game.log >&2; say "building failed: build-web/game.log"; exit 1; }
+
+site=$root/build-web/site
+rm -rf "$site.new"
+mkdir -p "$site.new"
+cp web/index.html "$site.new/"
+cp build-web/game/cloudstepper.js build-web/game/cloudstepper.wasm \
+    build-web/game/cloudstepper.data "$site.new/"
+rm -rf "$site"
+mv "$site.new" "$site"
+total=0
+for file in "$site"/*; do
+    total=$((total + $(gzip -9 -c "$file" | wc -c)))
+done
+say "page in $site: $(du -cb "$site"/* | tail -n 1 | cut -f 1) bytes, $total gzip-compressed"
+
+[ "$build_only" = 1 ] && exit 0
+say "serving http://127.0.0.1:$port/ (Ctrl+C stops)"
+exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"

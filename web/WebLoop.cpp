@@ -1,0 +1,292 @@
+#include "web/WebLoop.h"
+
+#include "desktop/SdlInput.h"
+#include "engine/backends/sdl/SdlRenderer.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/FileUtils.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cmath>
+#include <emscripten/emscripten.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <system_error>
+
+extern "C" {
+// host.js
+void web_store_sync();
+void web_first_frame_shown();
+}
+
+namespace web {
+
+namespace {
+
+constexpr double stepMilliseconds = 1000.0 / 60.0;
+// A longer gap (a tab switched away, a stalled page) is one step, not a burst of catch-up.
+constexpr double longGapMilliseconds = 200.0;
+constexpr int maxStepsPerDraw = 4;
+constexpr int mouseFinger = 0;
+
+// Changes whenever a file of the folder is written, replaced, added or removed.
+std::uint64_t folderSignature(const std::string& folder) {
+    std::uint64_t signature = 1469598103934665603ull;
+    auto mix = [&signature](std::uint64_t value) {
+        signature = (signature ^ value) * 1099511628211ull;
+    };
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        struct stat info {};
+        if (::stat(entry.path().c_str(), &info) != 0) {
+            continue;
+        }
+        mix(std::hash<std::string>{}(entry.path().string()));
+        mix(static_cast<std::uint64_t>(info.st_ino));
+        mix(static_cast<std::uint64_t>(info.st_size));
+        mix(static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000ull +
+            static_cast<std::uint64_t>(info.st_mtim.tv_nsec));
+    }
+    return signature;
+}
+
+} // namespace
+
+WebLoop::WebLoop(engine::Application& application, int framePixelWidth, int framePixelHeight)
+    : application_(application), frameWidth_(framePixelWidth), frameHeight_(framePixelHeight),
+      keys_([](engine::TouchPhase phase, int finger, engine::Vec2 location) {
+          engine::Director::instance().queueTouch(phase, finger, location);
+      }) {}
+
+WebLoop::~WebLoop() {
+    renderer_.reset();
+    if (window_) {
+        SDL_DestroyWindow(window_);
+    }
+}
+
+bool WebLoop::open() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        LOG_ERROR("web", "cannot start SDL video: %s", SDL_GetError());
+        return false;
+    }
+    // The canvas is sized in CSS pixels and drawn at the device's pixel ratio.
+    const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+    const int width = std::max(1, static_cast<int>(std::lround(frameWidth_ / ratio)));
+    const int height = std::max(1, static_cast<int>(std::lround(frameHeight_ / ratio)));
+    window_ = SDL_CreateWindow("Cloud Stepper", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        LOG_ERROR("web", "cannot make the canvas %dx%d: %s", width, height, SDL_GetError());
+        return false;
+    }
+    renderer_ = engine::SdlRenderer::create(window_, true);
+    if (!renderer_) {
+        return false;
+    }
+    updateLayout();
+    int outputWidth = 0;
+    int outputHeight = 0;
+    renderer_->outputSize(outputWidth, outputHeight);
+    LOG_INFO("web", "canvas %dx%d, drawn %dx%d through %s", width, height, outputWidth,
+             outputHeight, renderer_->backendName());
+    storeSignature_ = folderSignature(engine::FileUtils::instance().writablePath());
+    return true;
+}
+
+void WebLoop::start() {
+    last_ = emscripten_get_now();
+    // Paced by the browser's animation frames; main returns and the page keeps the loop.
+    emscripten_set_main_loop_arg(&WebLoop::frameCallback, this, 0, 0);
+}
+
+void WebLoop::frameCallback(void* loop) {
+    static_cast<WebLoop*>(loop)->frame();
+}
+
+void WebLoop::frame() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        handleEvent(event);
+    }
+    engine::Director& director = engine::Director::instance();
+    const double now = emscripten_get_now();
+    const double elapsed = now - last_;
+    last_ = now;
+    if (hidden_ || !director.isAnimating()) {
+        // Stopped in the background: the time away is not owed later.
+        pending_ = 0;
+        return;
+    }
+    int steps = 0;
+    if (elapsed > longGapMilliseconds) {
+        steps = 1;
+        pending_ = 0;
+    } else {
+        pending_ += elapsed;
+        steps = static_cast<int>(pending_ / stepMilliseconds + 1e-6);
+        pending_ = std::max(0.0, pending_ - steps * stepMilliseconds);
+        if (steps > maxStepsPerDraw) {
+            steps = maxStepsPerDraw;
+            pending_ = 0;
+        }
+    }
+    if (steps > 0 && frameReady_) {
+        engine::NullRenderer unseen;
+        for (int i = 0; i < steps; ++i) {
+            if (i == steps - 1) {
+                director.stepFrame(renderer_->renderer());
+            } else {
+                director.stepFrame(unseen);
+            }
+        }
+        renderer_->present();
+        if (!firstFrameShown_) {
+            firstFrameShown_ = true;
+            web_first_frame_shown();
+        }
+    }
+    syncStoreIfChanged();
+}
+
+void WebLoop::syncStoreIfChanged() {
+    const std::uint64_t signature = folderSignature(engine::FileUtils::instance().writablePath());
+    if (signature == storeSignature_) {
+        return;
+    }
+    storeSignature_ = signature;
+    web_store_sync();
+}
+
+void WebLoop::storeSynced(bool ok) {
+    if (!ok) {
+        // The values stay in memory; the next change tries again.
+        LOG_WARN("web", "the data folder could not be saved to the page's storage");
+    }
+}
+
+void WebLoop::setHidden(bool hidden) {
+    if (hidden == hidden_) {
+        return;
+    }
+    hidden_ = hidden;
+    if (hidden) {
+        application_.enterBackground();
+    } else {
+        application_.enterForeground();
+    }
+    // A page being hidden may be the last thing it does: what the game stored goes out now.
+    syncStoreIfChanged();
+}
+
+void WebLoop::updateLayout() {
+    int outputWidth = 0;
+    int outputHeight = 0;
+    renderer_->outputSize(outputWidth, outputHeight);
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    const engine::Rect pixels =
+        desktop::letterbox(static_cast<float>(outputWidth), static_cast<float>(outputHeight),
+                           frameWidth_, frameHeight_);
+    pointRect_ = desktop::letterbox(static_cast<float>(windowWidth),
+                                    static_cast<float>(windowHeight), frameWidth_, frameHeight_);
+    frameReady_ = renderer_->setFrameRect(
+        static_cast<int>(pixels.origin.x), static_cast<int>(pixels.origin.y),
+        static_cast<int>(pixels.size.width), static_cast<int>(pixels.size.height));
+}
+
+engine::Vec2 WebLoop::toDesign(float windowX, float windowY) const {
+    const engine::Size window = engine::Director::instance().windowSize();
+    const float u = (windowX - pointRect_.origin.x) / pointRect_.size.width;
+    const float v = (windowY - pointRect_.origin.y) / pointRect_.size.height;
+    return {u * window.width, (1.0f - v) * window.height};
+}
+
+void WebLoop::handleEvent(const SDL_Event& event) {
+    engine::Director& director = engine::Director::instance();
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            updateLayout();
+        }
+        return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (event.key.repeat) {
+            return;
+        }
+        const bool pressed = event.type == SDL_KEYDOWN;
+        const SDL_Keycode key = event.key.keysym.sym;
+        if (const engine::KeyCode code = desktop::keyCodeOf(key);
+            code != engine::KeyCode::Unknown) {
+            director.queueKey(code, pressed);
+        }
+        if (const auto control = desktop::controlOfKey(key, event.key.keysym.mod)) {
+            keys_.control(*control, pressed);
+        }
+        return;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        // Touches arrive as fingers below; SDL's mouse copies of them are dropped.
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) {
+            return;
+        }
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        if (down == mouseDown_) {
+            return;
+        }
+        mouseDown_ = down;
+        if (down) {
+            desktop::KeyControls::pointerDown();
+        }
+        director.queueTouch(
+            down ? engine::TouchPhase::Began : engine::TouchPhase::Ended, mouseFinger,
+            toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+        return;
+    }
+    case SDL_MOUSEMOTION:
+        if (event.motion.which != SDL_TOUCH_MOUSEID && mouseDown_) {
+            director.queueTouch(
+                engine::TouchPhase::Moved, mouseFinger,
+                toDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+        }
+        return;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        int windowWidth = 0;
+        int windowHeight = 0;
+        SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+        const engine::Vec2 location = toDesign(event.tfinger.x * static_cast<float>(windowWidth),
+                                               event.tfinger.y * static_cast<float>(windowHeight));
+        const auto fingerId = static_cast<std::int64_t>(event.tfinger.fingerId);
+        if (event.type == SDL_FINGERDOWN) {
+            desktop::KeyControls::pointerDown();
+            const int id = nextFinger_++;
+            fingers_[fingerId] = id;
+            director.queueTouch(engine::TouchPhase::Began, id, location);
+            return;
+        }
+        const auto found = fingers_.find(fingerId);
+        if (found == fingers_.end()) {
+            return;
+        }
+        if (event.type == SDL_FINGERMOTION) {
+            director.queueTouch(engine::TouchPhase::Moved, found->second, location);
+        } else {
+            director.queueTouch(engine::TouchPhase::Ended, found->second, location);
+            fingers_.erase(found);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+} // namespace web
