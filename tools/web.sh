@@ -55,13 +55,14 @@ fi
 export NODE_PATH=/usr/share/nodejs
 
 cd "$root"
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 bash tools/web/build-deps.sh build-web
 
 resources=$root/build/Resources
 if [ ! -f "$resources/fonts/Tanpel_Basic.ttf" ]; then
     say "building the resource folder natively (build/)"
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build --target resources -j "$(nproc)"
+    cmake --build build --target resources -j "$jobs"
 fi
 
 say "building the page"
@@ -69,7 +70,7 @@ emcmake cmake -S web -B build-web/game -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCLOUDSTEPPER_WEB_PREFIX="$root/build-web/deps/prefix" \
     -DCLOUDSTEPPER_WEB_RESOURCES="$resources" >build-web/game.log 2>&1 ||
     { say "configuring failed: build-web/game.log"; exit 1; }
-cmake --build build-web/game -j "$(nproc)" >>build-web/game.log 2>&1 ||
+cmake --build build-web/game -j "$jobs" >>build-web/game.log 2>&1 ||
     { tail -n 30 build-web/game.log >&2; say "building failed: build-web/game.log"; exit 1; }
 
 site=$root/build-web/site

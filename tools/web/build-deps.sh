@@ -17,7 +17,7 @@ prefix="$deps/prefix"
 apt_dir="$deps/apt"
 src="$deps/src"
 mkdir -p "$prefix" "$apt_dir/lists/partial" "$apt_dir/sources.list.d" "$src" "$deps/build"
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 # At -O2 emcc's JavaScript optimiser needs acorn, which Debian installs here.
 export NODE_PATH=/usr/share/nodejs
 
