@@ -246,7 +246,40 @@ void ScreenCapture::afterDraw(Renderer& renderer) {
     hand(std::move(jobs), wait);
 }
 
+namespace {
+
+// One picture written, and its frame let go (the worker's step for each job).
+template <class Job> void writeJob(Job& job) {
+    const std::string& path = job.fullPath;
+    if (job.frame && !path.empty() && path.back() != '/') {
+        FramePixels& pixels = *job.frame->pixels;
+        std::call_once(job.frame->converted, [&pixels] { pixels.toRgba(); });
+        // The writer says what failed.
+        job.ok = job.writer(path, pixels.bytes, pixels.width, pixels.height);
+    } else if (job.frame) {
+        LOG_ERROR("engine", "screen capture: no file name in '%s'", path.c_str());
+    }
+    job.frame.reset();
+}
+
+} // namespace
+
 void ScreenCapture::hand(std::vector<std::shared_ptr<Job>> jobs, bool wait) {
+#if defined(__EMSCRIPTEN__)
+    // A page has no threads: each picture is written here, and answered at the next queue
+    // step, as a capture that waits for its encoder is.
+    (void)wait;
+    for (const auto& job : jobs) {
+        writeJob(*job);
+        {
+            std::lock_guard lock(mutex_);
+            job->done = true;
+            unanswered_.push_back(job);
+        }
+        MainThreadQueue::instance().post([job] { answer(job); });
+    }
+    return;
+#endif
     bool started = true;
     {
         std::lock_guard lock(mutex_);
@@ -294,16 +327,7 @@ void ScreenCapture::work() {
         writing_ = true;
         lock.unlock();
 
-        const std::string& path = job->fullPath;
-        if (job->frame && !path.empty() && path.back() != '/') {
-            FramePixels& pixels = *job->frame->pixels;
-            std::call_once(job->frame->converted, [&pixels] { pixels.toRgba(); });
-            // The writer says what failed.
-            job->ok = job->writer(path, pixels.bytes, pixels.width, pixels.height);
-        } else if (job->frame) {
-            LOG_ERROR("engine", "screen capture: no file name in '%s'", path.c_str());
-        }
-        job->frame.reset();
+        writeJob(*job);
         // Posted before the worker counts as idle, so an answer is in the queue once
         // waitForWorkers returns.
         if (job->answerWhenWritten) {
