@@ -7,6 +7,7 @@
 #include "desktop/QuitRequest.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Director.h"
+#include "engine/platform/MainThreadQueue.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
@@ -29,8 +30,18 @@ void callHost(const ScriptCommand& command) {
         return;
     }
     const bool flag = !command.hostArgs.empty() && command.hostArgs[0];
-    std::thread caller([entry, flag] { (void)entry->call(flag); });
+    const auto call = [entry, flag] { (void)entry->call(flag); };
+#if defined(__EMSCRIPTEN__)
+    // A page has one thread. The call is made as from another one, so the work it hands to
+    // the game waits for the next frame's queue step, as everywhere else.
+    engine::MainThreadQueue& queue = engine::MainThreadQueue::instance();
+    queue.setEngineThread(std::thread::id());
+    call();
+    queue.setEngineThread(std::this_thread::get_id());
+#else
+    std::thread caller(call);
     caller.join();
+#endif
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include "Classes/platform/HostCalls.h"
 #include "Classes/platform/NativeBridge.h"
 #include "engine/base/Trace.h"
+#include "engine/platform/MainThreadQueue.h"
 
 #include <emscripten/emscripten.h>
+#include <thread>
 
 using engine::Trace;
 
@@ -16,6 +18,19 @@ int web_host_ask(const char* method);
 }
 
 namespace {
+
+// The page calls in between frames, on the game's thread. Its calls are made as a phone's UI
+// thread makes them, so the work they hand to the game waits for the next frame's queue step,
+// as in the native build.
+template <class Work> auto asHostThread(Work work) {
+    engine::MainThreadQueue& queue = engine::MainThreadQueue::instance();
+    queue.setEngineThread(std::thread::id());
+    struct Restore {
+        engine::MainThreadQueue& queue;
+        ~Restore() { queue.setEngineThread(std::this_thread::get_id()); }
+    } restore{queue};
+    return work();
+}
 
 void call(const char* method, const char* text = "", const char* text2 = "", double number = 0,
           double number2 = 0) {
@@ -105,22 +120,22 @@ bool requestPermissionExternalStorage() {
 
 // The host's calls into the game, for the page's JavaScript.
 EMSCRIPTEN_KEEPALIVE float web_windowSizeX() {
-    return hostcalls::windowSizeX();
+    return asHostThread([=] { return hostcalls::windowSizeX(); });
 }
 
 EMSCRIPTEN_KEEPALIVE float web_windowSizeY() {
-    return hostcalls::windowSizeY();
+    return asHostThread([=] { return hostcalls::windowSizeY(); });
 }
 
 EMSCRIPTEN_KEEPALIVE void web_requestPermissionsResultExternalStorage(int granted) {
-    hostcalls::requestPermissionsResultExternalStorage(granted != 0);
+    asHostThread([=] { return hostcalls::requestPermissionsResultExternalStorage(granted != 0); });
 }
 
 EMSCRIPTEN_KEEPALIVE void web_hintNormCompleted(int achieved) {
-    hostcalls::hintNormCompleted(achieved != 0);
+    asHostThread([=] { return hostcalls::hintNormCompleted(achieved != 0); });
 }
 
 EMSCRIPTEN_KEEPALIVE void web_tweetCompleted(int completed) {
-    hostcalls::tweetCompleted(completed != 0);
+    asHostThread([=] { return hostcalls::tweetCompleted(completed != 0); });
 }
 }
