@@ -126,8 +126,8 @@ Module.preRun.push(function () {
             FS.writeFile('/qa.script', new Uint8Array(bytes));
             removeRunDependency('qa-script');
         }).catch(function (error) {
+            // The runner then says it cannot read the script and the run exits 1.
             console.error('qa: cannot fetch the script ' + Module.qa.script + ': ' + error);
-            Module.qa.script = null;
             removeRunDependency('qa-script');
         });
         return;
