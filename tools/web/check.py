@@ -138,7 +138,7 @@ class Browser:
             self.process.kill()
 
 
-# Dumps the title, starts a game and climbs a little.
+# Dumps the title, starts a game, climbs a little, captures, and calls in as the host.
 QA_SCRIPT = """frames 60
 dump title.json
 tap-node 7/14
@@ -150,6 +150,12 @@ wait 0.4
 tap 80 284
 frames 600
 dump game.json
+capture game.png
+host hintNormCompleted true
+host windowSizeY
+host requestPermissionsResultExternalStorage true
+host tweetCompleted true
+frames 30
 """
 
 
@@ -167,7 +173,11 @@ def native_run(executable, seed, device):
         for name in ("title.json", "game.json"):
             with open(os.path.join(folder, "data", name)) as dump:
                 dumps[name] = dump.read().rstrip("\n")
-        return run.returncode, [l for l in run.stdout.splitlines() if l.startswith("{")], dumps
+        # The page's QA data folder is /qa-data/; only the folder's own name may differ.
+        data = os.path.join(folder, "data") + "/"
+        trace = [l.replace(data, "/qa-data/") for l in run.stdout.splitlines()
+                 if l.startswith("{")]
+        return run.returncode, trace, dumps
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
