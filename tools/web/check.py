@@ -326,6 +326,7 @@ def main():
         browser.close()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
+        os.remove(os.path.join(args.site, "check.script"))
     return 1 if failures else 0
 
 
