@@ -5,8 +5,9 @@
 #   tools/web.sh [--build-only] [--port N]
 #
 # Installs what is missing (emscripten, acorn for its optimiser, dpkg-dev for the source
-# packages), builds the libraries once (tools/web/build-deps.sh, cached in build-web/deps), the
-# native resource folder when missing (build/Resources), then the page.
+# packages, fonttools), builds the libraries once (tools/web/build-deps.sh, cached in
+# build-web/deps), the native resource folder when missing (build/Resources), the page's copy
+# of it with the font cut down to the game's glyphs (build-web/resources), then the page.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,7 +37,7 @@ esac
 
 say() { printf 'web: %s\n' "$*" >&2; }
 
-packages=(emscripten node-acorn dpkg-dev python3)
+packages=(emscripten node-acorn dpkg-dev python3 fonttools)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -65,10 +66,24 @@ if [ ! -f "$resources/fonts/Tanpel_Basic.ttf" ]; then
     cmake --build build --target resources -j "$jobs"
 fi
 
+# The page's resources: the native ones with the font cut down to the glyphs the game draws.
+web_resources=$root/build-web/resources
+font=fonts/Tanpel_Basic.ttf
+python3 tools/web/font-text.py Classes >build-web/font-text.txt
+if [ ! -f "$web_resources.done" ] || [ -n "$(find "$resources" build-web/font-text.txt \
+    -newer "$web_resources.done" -print -quit)" ]; then
+    say "subsetting the font"
+    rm -rf "$web_resources"
+    cp -a "$resources" "$web_resources"
+    pyftsubset "$resources/$font" --text-file=build-web/font-text.txt --layout-features='*' \
+        --name-IDs='*' --notdef-outline --output-file="$web_resources/$font"
+    touch "$web_resources.done"
+fi
+
 say "building the page"
 emcmake cmake -S web -B build-web/game -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCLOUDSTEPPER_WEB_PREFIX="$root/build-web/deps/prefix" \
-    -DCLOUDSTEPPER_WEB_RESOURCES="$resources" >build-web/game.log 2>&1 ||
+    -DCLOUDSTEPPER_WEB_RESOURCES="$web_resources" >build-web/game.log 2>&1 ||
     { say "configuring failed: build-web/game.log"; exit 1; }
 cmake --build build-web/game -j "$jobs" >>build-web/game.log 2>&1 ||
     { tail -n 30 build-web/game.log >&2; say "building failed: build-web/game.log"; exit 1; }
