@@ -7,9 +7,9 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/media/SpriteFrameCache.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/View.h"
+#include "engine/scene/Director.h"
 
 using namespace engine;
 

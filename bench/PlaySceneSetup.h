@@ -4,11 +4,11 @@
 // headless on a 1080 x 1920 device, start a climb, and tap alternate sides every 24 frames.
 #include "Classes/GameApplication.h"
 #include "Classes/play/GameScene.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/platform/View.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/FadeTransition.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "desktop/Autopilot.h"
 
 #include "engine/base/Json.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 
 #include <charconv>

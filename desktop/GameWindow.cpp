@@ -3,7 +3,7 @@
 #include "desktop/SdlInput.h"
 #include "engine/backends/sdl/WindowRenderer.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 
 #include <SDL.h>
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "desktop/QuitRequest.h"
 #include "desktop/SceneCapture.h"
 #include "engine/backends/sdl/OffscreenRenderer.h"
-#include "engine/platform/Director.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/scene/Director.h"
 
 namespace desktop {
 

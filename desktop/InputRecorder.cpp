@@ -1,7 +1,7 @@
 #include "desktop/InputRecorder.h"
 
 #include "engine/base/Json.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 
 #include <cerrno>
 #include <cstring>

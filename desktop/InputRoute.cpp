@@ -2,7 +2,7 @@
 
 #include "desktop/InputRecorder.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 
 namespace desktop {
 

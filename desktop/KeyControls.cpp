@@ -1,6 +1,6 @@
 #include "desktop/KeyControls.h"
 
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/MenuFocus.h"
 #include "engine/scene/MenuItem.h"
 

@@ -21,11 +21,11 @@
 #include "engine/base/Random.h"
 #include "engine/base/Trace.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/View.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/scene/Director.h"
 
 #include <SDL.h>
 #include <cstdio>

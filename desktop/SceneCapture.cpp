@@ -2,10 +2,10 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
-#include "engine/platform/Director.h"
 #include "engine/render/FramePixels.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 
 #include <filesystem>
 #include <system_error>

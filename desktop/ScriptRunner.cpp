@@ -6,8 +6,8 @@
 #include "desktop/NodePath.h"
 #include "desktop/QuitRequest.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "desktop/InputRoute.h"
 #include "desktop/SdlInput.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 
 #include <SDL.h>
 #include <optional>

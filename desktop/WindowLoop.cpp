@@ -2,8 +2,8 @@
 
 #include "desktop/QuitRequest.h"
 #include "desktop/StepClock.h"
-#include "engine/platform/Director.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/scene/Director.h"
 
 #include <SDL.h>
 

@@ -4,8 +4,8 @@
 #include "engine/backends/sdl/SdlRenderer.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
 
 #include <SDL.h>
 #include <algorithm>

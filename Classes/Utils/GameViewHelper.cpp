@@ -1,7 +1,7 @@
 #include "Classes/Utils/GameViewHelper.h"
 
-#include "engine/platform/Director.h"
 #include "engine/platform/View.h"
+#include "engine/scene/Director.h"
 
 using namespace engine;
 

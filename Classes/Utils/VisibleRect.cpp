@@ -1,6 +1,6 @@
 #include "Classes/Utils/VisibleRect.h"
 
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 
 using namespace engine;
 

@@ -6,8 +6,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/base/Value.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 
 #include <array>

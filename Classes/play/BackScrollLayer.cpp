@@ -5,7 +5,7 @@
 #include "Classes/play/GameScene.h"
 #include "Classes/play/StageLayer.h"
 #include "engine/base/Dictionary.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 
 #include <algorithm>

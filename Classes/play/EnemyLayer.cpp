@@ -5,7 +5,7 @@
 #include "engine/base/Arc4random.h"
 #include "engine/base/Array.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 
 using namespace engine;
 

@@ -1,7 +1,7 @@
 #include "Classes/play/EnemyRowLayer.h"
 
 #include "engine/base/Arc4random.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 
 using namespace engine;
 

@@ -5,7 +5,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/events/Touch.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 
 using namespace engine;
 

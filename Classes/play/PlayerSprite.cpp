@@ -12,7 +12,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/base/String.h"
 #include "engine/media/SpriteFrameCache.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 
 #include <cmath>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Arc4random.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 #include "Classes/platform/NativeBridge.h"
 #include "Classes/screens/MenuItemSpriteFrame.h"
 #include "engine/actions/Actions.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
 

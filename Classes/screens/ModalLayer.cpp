@@ -2,7 +2,7 @@
 
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 
 using namespace engine;
 

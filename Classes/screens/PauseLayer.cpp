@@ -6,8 +6,8 @@
 #include "Classes/play/PauseDelegate.h"
 #include "Classes/screens/MenuItemSpriteFrame.h"
 #include "engine/media/SpriteFrameCache.h"
-#include "engine/platform/Director.h"
 #include "engine/scene/ColorLayer.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Menu.h"
 
 using namespace engine;

@@ -2,8 +2,8 @@
 
 #include "engine/actions/Scheduler.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/platform/Director.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuFocus.h"

@@ -5,12 +5,12 @@
 #include "desktop/tests/ExecutableRun.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/media/ImageDecoder.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/View.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/ColorLayer.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "engine/scene/ColorLayer.h"
 
-#include "engine/platform/Director.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/scene/Layer.h"
 
 #include "engine/events/EventDispatcher.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include "engine/base/Array.h"
 #include "engine/base/Log.h"
 #include "engine/events/Touch.h"
-#include "engine/platform/Director.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/MenuFocus.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "engine/scene/MenuFocus.h"
 
 #include "engine/events/EventDispatcher.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/FadeTransition.h"
 #include "engine/scene/Menu.h"
 

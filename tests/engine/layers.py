@@ -12,7 +12,6 @@ import sys
 
 # Where a path under engine/ lives; the first matching prefix wins.
 PLACES = [
-    ("platform/Director.", "scene"),
     ("platform/JniHelper.", "jni"),
     ("platform/ModifiedUtf8.", "jni"),
     ("base/", "base"),
@@ -33,11 +32,10 @@ MAY_USE = {
     "scene": {"base", "platform", "scene"},
     "sdl": {"base", "platform", "sdl"},
 }
-# Folders inside the scene layer that still include each other (nodes run actions and take
-# events; the director lives in platform/ and runs scenes). Any other pair fails; remove an
-# entry once its seam exists.
-KNOWN_TANGLES = {("actions", "scene"), ("events", "scene"), ("platform", "scene"),
-                 ("platform", "render")}
+# Folders inside the scene layer that still include each other: nodes run actions and take
+# events, and actions and listeners hold nodes. Any other pair fails; remove an entry once its
+# seam exists.
+KNOWN_TANGLES = {("actions", "scene"), ("events", "scene")}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SDL_HEADER = re.compile(r"^SDL[^/]*\.h$|^SDL2/")
 

@@ -2,7 +2,7 @@
 
 #include "Classes/Utils/PrivateUserDefault.h"
 #include "Classes/platform/HostCalls.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/FadeTransition.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"

@@ -10,12 +10,12 @@
 #include "engine/media/ImageDecoder.h"
 #include "engine/media/SpriteFrameCache.h"
 #include "engine/media/TextureCache.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/platform/View.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
 
 #include <cmath>

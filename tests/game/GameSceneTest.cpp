@@ -1,6 +1,6 @@
 #include "Classes/Utils/PrivateUserDefault.h"
 #include "Classes/screens/PauseLayer.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"

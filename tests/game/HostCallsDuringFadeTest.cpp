@@ -7,7 +7,7 @@
 #include "Classes/screens/TitleLayer.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventCustom.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/FadeTransition.h"
 #include "tests/game/GameFixture.h"
 

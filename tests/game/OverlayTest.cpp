@@ -3,7 +3,7 @@
 #include "Classes/screens/MenuItemSpriteFrame.h"
 #include "Classes/screens/ModalLayer.h"
 #include "Classes/screens/PauseLayer.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Menu.h"
 #include "tests/game/GameFixture.h"
 

@@ -1,5 +1,5 @@
 #include "engine/media/SpriteFrameCache.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "tests/game/PlayFixture.h"
 

@@ -15,11 +15,11 @@
 #include "engine/base/Random.h"
 #include "engine/media/SpriteFrameCache.h"
 #include "engine/media/TextureCache.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/platform/View.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/FadeTransition.h"
 
 #include <cstdlib>

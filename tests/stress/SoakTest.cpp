@@ -7,7 +7,7 @@
 #include "Classes/play/GameScene.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 #include "tests/stress/HeadlessGame.h"
 #include "tests/stress/StressFrames.h"
 

@@ -2,7 +2,7 @@
 
 #include "Classes/platform/HostCalls.h"
 #include "Classes/play/GameScene.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 
 #include <chrono>

@@ -4,7 +4,7 @@
 // CLOUDSTEPPER_STORM_SEED picks another storm.
 
 #include "Classes/platform/HostCalls.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 #include "tests/stress/StormDriver.h"
 #include "tests/stress/StressFrames.h"
 

@@ -2,9 +2,9 @@
 
 #include "engine/actions/Scheduler.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/platform/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/ColorLayer.h"
+#include "engine/scene/Director.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "engine/actions/Scheduler.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/FadeTransition.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Menu.h"

@@ -6,8 +6,8 @@
 #include "JniTestSupport.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventCustom.h"
-#include "engine/platform/Director.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
 #ifdef CLOUDSTEPPER_NATIVE_LIBRARY

@@ -5,10 +5,10 @@
 #include "JniTestSupport.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventCustom.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/View.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>

@@ -8,10 +8,10 @@
 #include "engine/base/Value.h"
 #include "engine/events/EventCustom.h"
 #include "engine/events/EventListenerCustom.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/JniHelper.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/TestVm.h"
 
