@@ -3,6 +3,7 @@
 #include "Classes/GameApplication.h"
 #include "desktop/Runner.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/backends/sdl/SdlBackends.h"
 #include "engine/backends/sdl/SdlMixerAudio.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
@@ -62,6 +63,8 @@ int runScript() {
 }
 
 int play() {
+    // The backends the engine's seams use (a script's run registers them in the runner).
+    engine::registerSdlBackends();
     engine::FileUtils& files = engine::FileUtils::instance();
     files.setResourceRoot("/Resources/");
     files.setWritablePath("/data/");
