@@ -18,7 +18,9 @@ Log::Sink& sink() {
 
 } // namespace
 
-void Log::setLevel(LogLevel level) { currentLevel = level; }
+void Log::setLevel(LogLevel level) {
+    currentLevel = level;
+}
 
 void Log::setSink(Sink newSink) {
     std::lock_guard lock(sinkMutex);
@@ -49,19 +51,26 @@ void Log::write(LogLevel level, const char* tag, const char* format, ...) {
 
 const char* Log::levelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Debug: return "D";
-    case LogLevel::Info: return "I";
-    case LogLevel::Warn: return "W";
-    case LogLevel::Error: return "E";
-    case LogLevel::Off: return "-";
+    case LogLevel::Debug:
+        return "D";
+    case LogLevel::Info:
+        return "I";
+    case LogLevel::Warn:
+        return "W";
+    case LogLevel::Error:
+        return "E";
+    case LogLevel::Off:
+        return "-";
     }
     return "?";
 }
 
 bool Log::parseLevel(std::string_view name, LogLevel& level) {
-    static constexpr std::pair<std::string_view, LogLevel> names[] = {
-        {"debug", LogLevel::Debug}, {"info", LogLevel::Info}, {"warn", LogLevel::Warn},
-        {"error", LogLevel::Error}, {"off", LogLevel::Off}};
+    static constexpr std::pair<std::string_view, LogLevel> names[] = {{"debug", LogLevel::Debug},
+                                                                      {"info", LogLevel::Info},
+                                                                      {"warn", LogLevel::Warn},
+                                                                      {"error", LogLevel::Error},
+                                                                      {"off", LogLevel::Off}};
     for (const auto& [text, value] : names) {
         if (text == name) {
             level = value;

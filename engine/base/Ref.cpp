@@ -1,9 +1,9 @@
 #include "engine/base/Ref.h"
 
+#include "engine/base/AutoreleasePool.h"
+
 #include <atomic>
 #include <cassert>
-
-#include "engine/base/AutoreleasePool.h"
 
 namespace engine {
 
@@ -11,9 +11,13 @@ namespace {
 std::atomic<std::size_t> liveObjects{0};
 }
 
-Ref::Ref() { ++liveObjects; }
+Ref::Ref() {
+    ++liveObjects;
+}
 
-Ref::~Ref() { --liveObjects; }
+Ref::~Ref() {
+    --liveObjects;
+}
 
 void Ref::retain() {
     assert(referenceCount_ > 0 && "retain of a freed object");
@@ -32,6 +36,8 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-std::size_t Ref::liveCount() { return liveObjects.load(); }
+std::size_t Ref::liveCount() {
+    return liveObjects.load();
+}
 
 } // namespace engine

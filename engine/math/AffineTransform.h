@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/math/Rect.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "engine/math/Rect.h"
 
 namespace engine {
 
@@ -31,14 +31,14 @@ struct AffineTransform {
     }
     // this ∘ inner: apply inner first, then this.
     [[nodiscard]] constexpr AffineTransform concat(const AffineTransform& inner) const {
-        return {a * inner.a + c * inner.b,       b * inner.a + d * inner.b,
-                a * inner.c + c * inner.d,       b * inner.c + d * inner.d,
+        return {a * inner.a + c * inner.b,        b * inner.a + d * inner.b,
+                a * inner.c + c * inner.d,        b * inner.c + d * inner.d,
                 a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
     }
     [[nodiscard]] constexpr AffineTransform inverse() const {
         const float det = a * d - b * c;
-        return {d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det,
-                (b * tx - a * ty) / det};
+        return {
+            d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
     }
 };
 

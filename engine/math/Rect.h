@@ -1,9 +1,9 @@
 #pragma once
 
-#include <algorithm>
-
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -24,8 +24,7 @@ struct Rect {
 
     // Inclusive on every edge: rectangles that only touch intersect.
     [[nodiscard]] constexpr bool intersectsRect(const Rect& o) const {
-        return !(maxX() < o.minX() || o.maxX() < minX() || maxY() < o.minY() ||
-                 o.maxY() < minY());
+        return !(maxX() < o.minX() || o.maxX() < minX() || maxY() < o.minY() || o.maxY() < minY());
     }
     [[nodiscard]] constexpr bool containsPoint(Vec2 p) const {
         return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();

@@ -216,9 +216,8 @@ TEST_P(AssetFaultTest, GamePlaysToTheResultAndNamesTheFile) {
              << (outcome.reachedResult ? "yes"
                  : outcome.reachedPlay ? "no: play scene without a player"
                                        : "NO")
-             << " | "
-             << (outcome.named ? "yes" : (mustName ? "NO" : "no (not decoded headless)")) << " | "
-             << (outcome.sanitizer.empty() ? "yes" : outcome.sanitizer) << " |\n";
+             << " | " << (outcome.named ? "yes" : (mustName ? "NO" : "no (not decoded headless)"))
+             << " | " << (outcome.sanitizer.empty() ? "yes" : outcome.sanitizer) << " |\n";
     }
     std::error_code ignored;
     fs::remove_all(work, ignored);
