@@ -11,6 +11,7 @@ class Sprite;
 // animation on its body sprite.
 class EnemyObject : public engine::Node {
   public:
+    // NOLINTNEXTLINE(bugprone-reserved-identifier): the game's code names this enum
     enum _EnemyType : int { EnemyTypeNone = 0, EnemyTypeEnemy = 1, EnemyTypeSuperItem = 2 };
 
     static EnemyObject* createWithType(_EnemyType type);

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Layer.h"
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the game's code names this enum
 enum _TouchStatus : int { TouchStatusNone = 0, TouchStatusLeft = 1, TouchStatusRight = 2 };
 
 class GameScene;

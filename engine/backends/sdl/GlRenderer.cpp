@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -73,6 +74,11 @@ GLuint compile(const GlFunctions& gl, GLenum kind, const char* source) {
         return 0;
     }
     return shader;
+}
+
+// With a buffer bound, OpenGL takes an attribute's byte offset in the place of a pointer.
+const void* bufferOffset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes); // NOLINT(performance-no-int-to-ptr): GL's form
 }
 
 } // namespace
@@ -215,11 +221,11 @@ bool GlRenderer::setUp() {
     // keeps its name, so this is set once.
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     gl_.VertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<const void*>(offsetof(Vertex, x)));
+                            bufferOffset(offsetof(Vertex, x)));
     gl_.VertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<const void*>(offsetof(Vertex, u)));
+                            bufferOffset(offsetof(Vertex, u)));
     gl_.VertexAttribPointer(colorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                            reinterpret_cast<const void*>(offsetof(Vertex, color)));
+                            bufferOffset(offsetof(Vertex, color)));
     gl_.EnableVertexAttribArray(positionAttribute);
     gl_.EnableVertexAttribArray(texCoordAttribute);
     gl_.EnableVertexAttribArray(colorAttribute);
