@@ -8,6 +8,18 @@
 
 namespace desktop {
 
+namespace {
+
+// Says how far the path got and what the last node holds, so a wrong path is easy to correct.
+std::string noChildError(std::string_view path, const std::string& walked, const engine::Node& node,
+                         std::size_t childCount, const std::string& name) {
+    return "no node at '" + std::string(path) +
+           "': " + (walked.empty() ? std::string("the running scene") : "'" + walked + "'") + " (" +
+           node.className() + ", " + std::to_string(childCount) + " children) has no child " + name;
+}
+
+} // namespace
+
 std::vector<engine::Node*> NodePath::childrenOf(const engine::Node& node) {
     if (const auto* fade = dynamic_cast<const engine::FadeTransition*>(&node)) {
         std::vector<engine::Node*> scenes;
@@ -48,10 +60,7 @@ engine::Node* NodePath::resolve(engine::Node& root, std::string_view path, std::
         const std::string name =
             segment.byIndex ? "#" + std::to_string(segment.value) : std::to_string(segment.value);
         if (!next) {
-            error = "no node at '" + std::string(path) + "': " +
-                    (walked.empty() ? std::string("the running scene") : "'" + walked + "'") +
-                    " (" + node->className() + ", " + std::to_string(children.size()) +
-                    " children) has no child " + name;
+            error = noChildError(path, walked, *node, children.size(), name);
             return nullptr;
         }
         walked += (walked.empty() ? "" : "/") + name;

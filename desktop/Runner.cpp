@@ -82,7 +82,7 @@ std::string withSlash(std::string path) {
 
 // A run of the autopilot that nothing else ends stops after this many frames per game asked
 // for (ten minutes of climbing each).
-constexpr std::int64_t autoplayFramesPerGame = 60 * 60 * 10;
+constexpr std::int64_t autoplayFramesPerGame = std::int64_t{60} * 60 * 10;
 
 // Says, before anything runs, where a replay's recorded seed or build differs from this run.
 void checkReplay(const ParsedScript& script, const Options& options,

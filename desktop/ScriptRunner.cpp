@@ -160,10 +160,9 @@ bool ScriptRunner::execute(const ScriptCommand& command, std::string& error, boo
         quit = true;
         return true;
     case Kind::Seed:
-        // Applied before launch: the parser only accepts seeds ahead of the first frame.
-        return true;
     case Kind::Build:
-        // Compared with this build by the runner, before the first frame.
+        // Both act before launch: the parser only accepts seeds ahead of the first frame, and
+        // the runner compares the build with this one before the first frame.
         return true;
     }
     return true;

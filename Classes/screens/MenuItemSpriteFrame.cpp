@@ -57,7 +57,6 @@ void MenuItemSpriteFrame::unselected() {
     if (!isEnabled()) {
         return;
     }
-    MenuItem::unselected();
     stopActionByTag(kPressActionTag);
     Action* release = ScaleTo::create(0.1f, normalScale.x, normalScale.y);
     release->setTag(kPressActionTag);

@@ -197,7 +197,7 @@ class PropertyListReader {
                 return fail(key, path, "expected <key>, found <" + std::string(key.name()) + ">");
             }
             const std::string keyText = key.child_value();
-            const std::string childPath = path + "/" + keyText;
+            const std::string childPath = std::string(path).append("/").append(keyText);
             const pugi::xml_node value = nextElement(key);
             if (!value) {
                 return fail(key, childPath, "key has no value");

@@ -9,7 +9,7 @@ namespace engine {
 bool GlFunctions::load() {
 #define ENGINE_GL_LOAD(name, type)                                                                 \
     name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                              \
-    if (!name) {                                                                                   \
+    if (!(name)) {                                                                                 \
         LOG_WARN("engine", "OpenGL function gl" #name " is missing");                              \
         return false;                                                                              \
     }
