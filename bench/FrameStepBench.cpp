@@ -19,7 +19,8 @@ namespace {
 void frameStep(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Scheduler::instance().resetForTests();
-    auto* texture = new Texture("bench.png", 64, 32, std::vector<std::uint8_t>(64 * 32 * 4, 255));
+    auto* texture =
+        new Texture("bench.png", 64, 32, std::vector<std::uint8_t>(std::size_t{64} * 32 * 4, 255));
     auto* first = new SpriteFrame("a.png", texture, {0, 0, 32, 32}, false, {}, {32, 32});
     auto* second = new SpriteFrame("b.png", texture, {32, 0, 32, 32}, false, {}, {32, 32});
 
@@ -28,7 +29,9 @@ void frameStep(benchmark::State& state) {
     root->onEnter();
     for (int i = 0; i < count; ++i) {
         Sprite* sprite = Sprite::createWithSpriteFrame(first);
-        sprite->setPosition(static_cast<float>(i % 320), static_cast<float>(i / 320));
+        const int column = i % 320;
+        const int row = i / 320;
+        sprite->setPosition(static_cast<float>(column), static_cast<float>(row));
         sprite->runAction(RepeatForever::create(
             Sequence::create({MoveBy::create(0.5f, {10, 0}), MoveBy::create(0.5f, {-10, 0})})));
         sprite->runAction(

@@ -20,7 +20,7 @@ constexpr int spriteSide = 32;
 
 // A round dot with a soft edge, so blending does real work.
 std::vector<std::uint8_t> dotPixels() {
-    std::vector<std::uint8_t> rgba(spriteSide * spriteSide * 4);
+    std::vector<std::uint8_t> rgba(std::size_t{spriteSide} * spriteSide * 4);
     for (int y = 0; y < spriteSide; ++y) {
         for (int x = 0; x < spriteSide; ++x) {
             const float dx = static_cast<float>(x) - 15.5f;
@@ -44,6 +44,7 @@ struct Mover {
 
 std::vector<Mover> makeMovers(int count) {
     std::vector<Mover> movers;
+    movers.reserve(static_cast<std::size_t>(count));
     std::uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;

@@ -141,6 +141,7 @@ TEST_F(AutoplayTest, LookaheadClimbsHigherThanRandomOnTheMedian) {
             }));
         }
         std::vector<long long> heights;
+        heights.reserve(runs.size());
         for (auto& future : runs) {
             heights.push_back(future.get());
         }

@@ -161,6 +161,7 @@ class BackgroundRun {
 
     static std::vector<char*> pointers(std::vector<std::string>& words) {
         std::vector<char*> list;
+        list.reserve(words.size() + 1);
         for (std::string& word : words) {
             list.push_back(word.data());
         }

@@ -29,7 +29,7 @@ class ExecutableTest : public ::testing::Test {
     void TearDown() override { desktop_tests::removeFolder(folder); }
 
     fs::path writeScript(const std::string& name, const std::string& text) const {
-        const fs::path path = folder / name;
+        fs::path path = folder / name;
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
@@ -226,10 +226,10 @@ TEST_F(ExecutableTest, StatsOptionDrawsTheOverlayInTheCaptureOnly) {
     int elsewhere = 0;
     for (int y = 0; y < with->h; ++y) {
         for (int x = 0; x < with->w; ++x) {
-            const auto* a =
-                static_cast<const std::uint8_t*>(without->pixels) + y * without->pitch + x * 4;
-            const auto* b =
-                static_cast<const std::uint8_t*>(with->pixels) + y * with->pitch + x * 4;
+            const auto* a = static_cast<const std::uint8_t*>(without->pixels) +
+                            static_cast<std::ptrdiff_t>(y) * without->pitch + x * 4;
+            const auto* b = static_cast<const std::uint8_t*>(with->pixels) +
+                            static_cast<std::ptrdiff_t>(y) * with->pitch + x * 4;
             if (std::equal(a, a + 3, b)) {
                 continue;
             }

@@ -1,5 +1,6 @@
 #include "desktop/tests/ExecutableRun.h"
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -46,7 +47,7 @@ std::vector<std::string> seededRoundTrip() {
         if (line.rfind("frames ", 0) == 0) {
             steps = std::stoi(line.substr(7));
         } else if (line.rfind("wait ", 0) == 0) {
-            steps = static_cast<int>(std::stod(line.substr(5)) * 60 + 0.5);
+            steps = static_cast<int>(std::lround(std::stod(line.substr(5)) * 60));
         } else {
             expanded.push_back(line);
         }
@@ -132,6 +133,7 @@ TEST_F(HostLinesDuringFadeTest, EveryHostLineDuringEachFadeRaisesItsEventOnce) {
     ASSERT_EQ(plain.size(), 3u) << "the seeded round trip should fade three times";
 
     std::vector<std::uint64_t> callFrames;
+    callFrames.reserve(plain.size());
     for (const FadeWindow& fade : plain) {
         callFrames.push_back(fade.asked + 3);
     }

@@ -31,8 +31,8 @@ class NodeDumpTest : public ::testing::Test {
         layer->setPosition(10, 20);
         layer->setScale(2);
         scene->addChild(layer, 1, 4);
-        auto* texture =
-            new engine::Texture("hero-sheet", 40, 20, std::vector<std::uint8_t>(40 * 20 * 4, 255));
+        auto* texture = new engine::Texture(
+            "hero-sheet", 40, 20, std::vector<std::uint8_t>(std::size_t{40} * 20 * 4, 255));
         auto* frame =
             new engine::SpriteFrame("hero.png", texture, {0, 0, 40, 20}, false, {}, {40, 20});
         texture->release();

@@ -102,7 +102,7 @@ class SquareDecoder final : public ImageDecoder {
     bool decode(const std::uint8_t*, std::size_t, const std::string&, DecodedImage& out) override {
         out.width = 8;
         out.height = 8;
-        out.rgba.assign(8 * 8 * 4, 255);
+        out.rgba.assign(std::size_t{8} * 8 * 4, 255);
         return true;
     }
 };
@@ -184,7 +184,7 @@ bool BoxFont::renderText(const std::string& fontPath, int size, const std::strin
     if (!measure(fontPath, size, text, out.width, out.height)) {
         return false;
     }
-    out.rgba.assign(static_cast<std::size_t>(out.width * out.height * 4), 255);
+    out.rgba.assign(static_cast<std::size_t>(out.width) * out.height * 4, 255);
     return true;
 }
 

@@ -149,7 +149,8 @@ class ScreenCaptureLooksTest : public ::testing::TestWithParam<Device> {
 
         EXPECT_GT(fs::file_size(path), 0U) << path;
         std::set<std::uint32_t> colours;
-        for (std::size_t i = 0; i + 3 < rgba.size() && colours.size() < 64; i += 4 * 97) {
+        for (std::size_t i = 0; i + 3 < rgba.size() && colours.size() < 64;
+             i += std::size_t{4} * 97) {
             colours.insert(static_cast<std::uint32_t>(rgba[i]) << 16 |
                            static_cast<std::uint32_t>(rgba[i + 1]) << 8 | rgba[i + 2]);
         }

@@ -156,7 +156,7 @@ TEST(Soak, AnHourOfPlayKeepsMemoryAndLiveObjectsFlat) {
                 static_cast<unsigned long long>(frames), results, residentAfterWarmUp / 1024,
                 residentAtEnd / 1024);
 #ifndef CLOUDSTEPPER_SANITIZED
-    EXPECT_LT(residentAtEnd, residentAfterWarmUp + 1024 * 1024)
+    EXPECT_LT(residentAtEnd, residentAfterWarmUp + std::size_t{1024} * 1024)
         << "resident memory grew by " << (residentAtEnd - residentAfterWarmUp) / 1024
         << " KiB after warm-up";
 #endif

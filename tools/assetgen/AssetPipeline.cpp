@@ -140,6 +140,7 @@ bool AssetPipeline::buildAtlas(const Manifest::Atlas& atlas) {
         outputs.push_back(sheetPath);
     }
     std::vector<fs::path> inputs;
+    inputs.reserve(sources.size());
     for (const auto& source : sources) {
         inputs.push_back(source.second);
     }

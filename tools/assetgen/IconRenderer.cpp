@@ -32,7 +32,8 @@ bool IconRenderer::render(const std::filesystem::path& svg, const std::vector<in
             error = drawn.error;
             return false;
         }
-        const std::filesystem::path folder = output / (edge + "x" + edge) / "apps";
+        const std::filesystem::path folder =
+            output / std::string(edge).append("x").append(edge) / "apps";
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
         const std::filesystem::path png = folder / (svg.stem().string() + ".png");

@@ -40,7 +40,7 @@ bool Mp3Encoder::write(const std::vector<float>& samples, int sampleRate, int kb
         error = path + ": flushing the encoder failed";
         return false;
     }
-    mp3.resize(static_cast<std::size_t>(written + flushed));
+    mp3.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(flushed));
     // The encoder wrote an empty first frame; the info frame with delay and padding goes there.
     unsigned char tag[2880];
     const std::size_t tagSize = lame_get_lametag_frame(lame.get(), tag, sizeof tag);

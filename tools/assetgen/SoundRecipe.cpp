@@ -3,10 +3,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <string>
 
 namespace assetgen {
 
 namespace {
+
+std::string quoted(const std::string& word) {
+    return "'" + word + "'";
+}
 
 bool parseNoteToken(const std::string& token, SoundRecipe::Note& note) {
     const auto colon = token.rfind(':');
@@ -208,7 +213,7 @@ std::optional<SoundRecipe> SoundRecipe::parse(const std::string& text, std::stri
         }
         std::string extra;
         if (words >> extra) {
-            return fail("unexpected '" + extra + "' after '" + key + "'");
+            return fail("unexpected " + quoted(extra) + " after " + quoted(key));
         }
     }
     if (!sawKind) {

@@ -34,7 +34,7 @@ class TemporaryResources {
 
     [[nodiscard]] const std::string& path() const { return path_; }
     std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-        const std::string full = path_ + "/" + name;
+        std::string full = path_ + "/" + name;
         std::ofstream(full, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));

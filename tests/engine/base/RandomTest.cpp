@@ -38,6 +38,7 @@ TEST_F(RandomTest, SeedingMakesTheGameSourceRepeatable) {
     }
 
     std::vector<std::uint32_t> first;
+    first.reserve(100);
     seedRandom(7);
     for (int i = 0; i < 100; ++i) {
         first.push_back(random32());
@@ -48,6 +49,7 @@ TEST_F(RandomTest, SeedingMakesTheGameSourceRepeatable) {
     }
     seedRandom(8);
     std::vector<std::uint32_t> other;
+    other.reserve(100);
     for (int i = 0; i < 100; ++i) {
         other.push_back(random32());
     }

@@ -116,8 +116,8 @@ TEST(RefTest, RefPtrHoldsAndReleases) {
         auto* raw = new Probe(&destroyed);
         engine::RefPtr<Probe> holder(raw);
         raw->release(); // the creator's reference
-        engine::RefPtr<Probe> copy = holder;
-        EXPECT_EQ(raw->referenceCount(), 2);
+        const engine::RefPtr<Probe> copy = holder;
+        EXPECT_EQ(copy->referenceCount(), 2);
     }
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(engine::Ref::liveCount(), before);

@@ -94,6 +94,7 @@ TEST_F(TraceTest, NothingIsWrittenWhenClosed) {
 
 TEST_F(TraceTest, LinesFromManyThreadsStayWhole) {
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t] {
             for (int i = 0; i < 200; ++i) {

@@ -18,7 +18,7 @@ std::string particlePlist(const Fields& fields) {
     std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
     for (const auto& [key, value] : fields) {
-        text += "<key>" + key + "</key>" + value + "\n";
+        text.append("<key>").append(key).append("</key>").append(value).append("\n");
     }
     return text + "</dict>\n</plist>\n";
 }

@@ -20,7 +20,8 @@ class TextureCacheTest : public ::testing::Test {
 
     // RGBA of the texel at (x, y), y counted from the top row.
     static std::vector<int> texel(const Texture& texture, int x, int y) {
-        const auto* p = texture.pixels().data() + (y * texture.pixelWidth() + x) * 4;
+        const auto* p =
+            texture.pixels().data() + static_cast<std::ptrdiff_t>(y * texture.pixelWidth() + x) * 4;
         return {p[0], p[1], p[2], p[3]};
     }
 

@@ -14,11 +14,12 @@ TEST(MainThreadQueueTest, EveryFunctionFromEightThreadsRunsOnceOnTheEngineThread
 
     constexpr int threads = 8;
     constexpr int perThread = 2000;
-    std::vector<std::atomic<int>> runs(threads * perThread);
+    std::vector<std::atomic<int>> runs(std::size_t{threads} * perThread);
     std::atomic<int> offThread{0};
     std::atomic<int> finishedPosters{0};
 
     std::vector<std::thread> posters;
+    posters.reserve(threads);
     for (int t = 0; t < threads; ++t) {
         posters.emplace_back([&, t] {
             for (int i = 0; i < perThread; ++i) {

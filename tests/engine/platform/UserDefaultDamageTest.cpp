@@ -76,7 +76,7 @@ class UserDefaultDamageTest : public ::testing::Test {
     std::string expectSetAsideForTheBackup(const std::string& reason) {
         namespace fs = std::filesystem;
         UserDefault::resetForTests(folder.path);
-        const std::string aside = storePath() + ".damaged-1";
+        std::string aside = storePath() + ".damaged-1";
         {
             LogCapture log;
             EXPECT_EQ(store.getIntegerForKey("a", -1), 1) << "expected the backup's value";

@@ -17,7 +17,8 @@ std::vector<std::uint8_t> arranged(bool bgra, bool bottomUp) {
     for (int row = 0; row < 3; ++row) {
         const int from = bottomUp ? 2 - row : row;
         for (int px = 0; px < 2; ++px) {
-            const std::uint8_t* p = &rgbaTopDown[static_cast<std::size_t>(from * 8 + px * 4)];
+            const std::uint8_t* p =
+                &rgbaTopDown[static_cast<std::size_t>(from) * 8 + static_cast<std::size_t>(px) * 4];
             if (bgra) {
                 out.insert(out.end(), {p[2], p[1], p[0], p[3]});
             } else {

@@ -12,7 +12,7 @@ namespace enginetest {
 // Autoreleased textures and frames made by hand, for tests that need no atlas files.
 inline engine::Texture* makeTexture(int width, int height, std::vector<std::uint8_t> rgba = {}) {
     if (rgba.empty()) {
-        rgba.assign(static_cast<std::size_t>(width * height * 4), 255);
+        rgba.assign(static_cast<std::size_t>(width) * height * 4, 255);
     }
     auto* texture = new engine::Texture("test.png", width, height, std::move(rgba));
     texture->autorelease();

@@ -300,7 +300,8 @@ TEST_F(MenuTest, FadingOrTintingAMenuReachesWhatItsItemsShow) {
     EXPECT_EQ(image->displayedOpacity(), 128);
     const Color3B color = image->displayedColor();
     EXPECT_EQ(color.r, 100);
-    EXPECT_NEAR(color.g, 200 * 128 / 255, 1);
+    const int halfOf200 = 200 * 128 / 255;
+    EXPECT_NEAR(color.g, halfOf200, 1);
     EXPECT_EQ(color.b, 50);
 }
 

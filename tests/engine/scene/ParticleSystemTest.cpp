@@ -197,7 +197,8 @@ TEST_F(ParticleSystemTest, GravityPullsParticlesItsWay) {
         }
         const Vec2 moved = oldest->position() - Vec2{50, 70};
         const float dt = enginetest::frameStep;
-        const float expected = c.gravity.length() * dt * dt * (31 * 32 / 2);
+        const int stepSum = 31 * 32 / 2;
+        const float expected = c.gravity.length() * dt * dt * static_cast<float>(stepSum);
         const float along = moved.x * c.direction.x + moved.y * c.direction.y;
         const float across = moved.x * c.direction.y - moved.y * c.direction.x;
         EXPECT_NEAR(along, expected, expected * 1e-3f)

@@ -99,9 +99,9 @@ TEST_F(SpriteTest, EachCornerSamplesTheMatchingPicturePixelForPlainRotatedAndMir
     // A 2 × 3 picture whose pixels name their coordinates, stored once as is at (1, 2) and once
     // turned 90° clockwise (3 × 2) at (4, 1) of an 8 × 8 texture.
     constexpr int width = 2, height = 3, side = 8;
-    std::vector<std::uint8_t> rgba(side * side * 4, 0);
+    std::vector<std::uint8_t> rgba(std::size_t{side} * side * 4, 0);
     auto put = [&](int x, int y, int px, int py) {
-        std::uint8_t* p = &rgba[static_cast<std::size_t>((y * side + x) * 4)];
+        std::uint8_t* p = &rgba[static_cast<std::size_t>(y * side + x) * 4];
         p[0] = static_cast<std::uint8_t>(10 * px + 1);
         p[1] = static_cast<std::uint8_t>(10 * py + 1);
         p[3] = 255;
@@ -145,7 +145,7 @@ TEST_F(SpriteTest, EachCornerSamplesTheMatchingPicturePixelForPlainRotatedAndMir
             const int tx = static_cast<int>(std::floor(u * side));
             const int ty = static_cast<int>(std::floor(v * side));
             ASSERT_TRUE(tx >= 0 && tx < side && ty >= 0 && ty < side);
-            const std::uint8_t* p = &rgba[static_cast<std::size_t>((ty * side + tx) * 4)];
+            const std::uint8_t* p = &rgba[static_cast<std::size_t>(ty * side + tx) * 4];
             const int expectedX = c.flipX ? width - 1 - cornerPixel[i][0] : cornerPixel[i][0];
             const int expectedY = c.flipY ? height - 1 - cornerPixel[i][1] : cornerPixel[i][1];
             EXPECT_TRUE(p[3] == 255 && coordinateOf(p[0]) == expectedX &&

@@ -199,11 +199,11 @@ class DesktopHostShutdown : public desktop_tests::ShutdownTest {
   protected:
     desktop_tests::GameProgram program() const override {
         desktop_tests::GameProgram program;
-        program.command.program = {CLOUDSTEPPER_JAVA_EXECUTABLE, "-cp", CLOUDSTEPPER_HOST_CLASS_DIR,
-                                   "-Dcloudstepper.library=" CLOUDSTEPPER_NATIVE_LIBRARY,
-                                   // A crash report, if any, stays with the run's files.
-                                   "-XX:ErrorFile=" + crashReport().string(),
-                                   "tanpelgames.cloudstepper.cloudstepper"};
+        program.command.program = {
+            CLOUDSTEPPER_JAVA_EXECUTABLE, "-cp", CLOUDSTEPPER_HOST_CLASS_DIR,
+            std::string("-Dcloudstepper.library=") + CLOUDSTEPPER_NATIVE_LIBRARY,
+            // A crash report, if any, stays with the run's files.
+            "-XX:ErrorFile=" + crashReport().string(), "tanpelgames.cloudstepper.cloudstepper"};
         program.display = {"--headless"};
         program.resources = CLOUDSTEPPER_RESOURCES;
         return program;

@@ -115,6 +115,7 @@ TEST_F(HostToCore, EachPermissionResultFromAJavaThreadIsOneEventOnTheEngineThrea
             EXPECT_EQ(events_[i].frame, 3u) << "result " << i;
         }
         std::vector<std::string> expectedCalls;
+        expectedCalls.reserve(results.size());
         for (bool result : results) {
             expectedCalls.push_back(
                 std::string(

@@ -18,6 +18,7 @@ AtlasBuilder::Frame solidFrame(const std::string& name, int w, int h, unsigned a
 
 TEST(AtlasBuilder, PacksWithoutOverlapKeepingPaddingAndExtrudingEdges) {
     std::vector<AtlasBuilder::Frame> frames;
+    frames.reserve(6);
     const int sizes[][2] = {{100, 112}, {20, 800}, {640, 144}, {72, 72}, {3, 5}, {260, 100}};
     for (int i = 0; i < 6; ++i) {
         frames.push_back(solidFrame("f" + std::to_string(i), sizes[i][0], sizes[i][1],

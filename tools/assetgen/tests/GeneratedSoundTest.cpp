@@ -125,6 +125,7 @@ TEST(GeneratedSound, EffectsSitNearTheMusicAndOverlapsKeepHeadroom) {
             << quietest.second.describe() << ")";
     }
     std::vector<double> effectPeaks;
+    effectPeaks.reserve(effects.size());
     for (const auto& [file, levels] : effects) {
         effectPeaks.push_back(std::pow(10.0, levels.peakDb / 20));
     }

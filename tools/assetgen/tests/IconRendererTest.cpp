@@ -23,7 +23,7 @@ class IconRendererTest : public ::testing::Test {
     void TearDown() override { fs::remove_all(folder_); }
 
     fs::path writeSvg(const std::string& name, int width, int height) const {
-        const fs::path path = folder_ / name;
+        fs::path path = folder_ / name;
         const std::string w = std::to_string(width);
         const std::string h = std::to_string(height);
         // Opaque on its left half only, to see that the drawing is scaled, not cropped.
@@ -42,7 +42,8 @@ TEST_F(IconRendererTest, WritesEverySizeScaledIntoTheThemeLayout) {
     ASSERT_TRUE(assetgen::IconRenderer::render(svg, {16, 32, 64}, folder_ / "out", error)) << error;
     for (const int size : {16, 32, 64}) {
         const std::string edge = std::to_string(size);
-        const fs::path png = folder_ / "out" / (edge + "x" + edge) / "apps" / "game.png";
+        const std::string theme = std::string(edge).append("x").append(edge);
+        const fs::path png = folder_ / "out" / theme / "apps" / "game.png";
         const assetgen::Image image = assetgen::Image::readPng(png.string());
         ASSERT_TRUE(image.valid()) << png;
         EXPECT_EQ(image.width(), size);
