@@ -227,9 +227,11 @@ TEST_F(ExecutableTest, StatsOptionDrawsTheOverlayInTheCaptureOnly) {
     for (int y = 0; y < with->h; ++y) {
         for (int x = 0; x < with->w; ++x) {
             const auto* a = static_cast<const std::uint8_t*>(without->pixels) +
-                            static_cast<std::ptrdiff_t>(y) * without->pitch + x * 4;
+                            static_cast<std::ptrdiff_t>(y) * without->pitch +
+                            static_cast<std::ptrdiff_t>(x) * 4;
             const auto* b = static_cast<const std::uint8_t*>(with->pixels) +
-                            static_cast<std::ptrdiff_t>(y) * with->pitch + x * 4;
+                            static_cast<std::ptrdiff_t>(y) * with->pitch +
+                            static_cast<std::ptrdiff_t>(x) * 4;
             if (std::equal(a, a + 3, b)) {
                 continue;
             }

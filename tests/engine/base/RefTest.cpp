@@ -116,6 +116,8 @@ TEST(RefTest, RefPtrHoldsAndReleases) {
         auto* raw = new Probe(&destroyed);
         engine::RefPtr<Probe> holder(raw);
         raw->release(); // the creator's reference
+        // The copy is the second reference under test.
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
         const engine::RefPtr<Probe> copy = holder;
         EXPECT_EQ(copy->referenceCount(), 2);
     }
