@@ -6,16 +6,15 @@ cd "$(dirname "$0")/.."
 build_dir=${1:-build}
 jobs=${LINT_JOBS:-$(nproc)}
 
-unformatted=()
-while IFS= read -r file; do
-    if ! clang-format --dry-run -Werror "$file" >/dev/null 2>&1; then
-        unformatted+=("$file")
-    fi
-done < <(git ls-files '*.cpp' '*.h')
-if [ ${#unformatted[@]} -gt 0 ]; then
+command -v clang-format run-clang-tidy-14 >/dev/null
+failed=0
+# clang-format names each file that differs in its "file:line:col: error:" lines.
+unformatted=$(git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror 2>&1 |
+    sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1/p' | sort -u || true)
+if [ -n "$unformatted" ]; then
     echo "lint: these files differ from .clang-format (clang-format -i fixes them):" >&2
-    printf '    %s\n' "${unformatted[@]}" >&2
-    exit 1
+    sed 's/^/    /' <<<"$unformatted" >&2
+    failed=1
 fi
 
 if [ ! -f "$build_dir/compile_commands.json" ]; then
@@ -23,11 +22,18 @@ if [ ! -f "$build_dir/compile_commands.json" ]; then
     exit 1
 fi
 # The compile commands come from GCC; clang-tidy skips the GCC-only warning flags quietly.
-if ! run-clang-tidy-14 -p "$build_dir" -j "$jobs" -quiet -warnings-as-errors='*' \
-    -extra-arg=-Wno-unknown-warning-option \
-    "^$PWD/(engine|Classes|desktop|tests|bench|tools/assetgen)/" >"$build_dir/clang-tidy.log" 2>&1; then
-    grep -E '(warning|error):' "$build_dir/clang-tidy.log" | sort -u >&2 || true
-    echo "lint: clang-tidy found the warnings above (full log: $build_dir/clang-tidy.log)" >&2
+# This run-clang-tidy has no -warnings-as-errors, so any warning or error line in its log fails.
+log="$build_dir/clang-tidy.log"
+tidy_status=0
+run-clang-tidy-14 -p "$build_dir" -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option \
+    "^$PWD/(engine|Classes|desktop|tests|bench|tools/assetgen)/" >"$log" 2>&1 || tidy_status=$?
+problems=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '(warning|error):' | sort -u || true)
+if [ "$tidy_status" -ne 0 ] || [ -n "$problems" ]; then
+    printf '%s\n' "$problems" >&2
+    echo "lint: clang-tidy failed or warned (status $tidy_status, full log: $log)" >&2
+    failed=1
+fi
+if [ "$failed" -ne 0 ]; then
     exit 1
 fi
 echo "lint: clang-format and clang-tidy clean"
