@@ -8,6 +8,8 @@ bash tools/setup.sh
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLOUDSTEPPER_WERROR=ON
 cmake --build build -j "$jobs"
+# Formatting and static checks read the release build's compile_commands.json.
+LINT_JOBS=$jobs bash tools/lint.sh build
 # The OpenGL backend's tests need a display: without one, the release tests run under a
 # virtual X server (the sanitizer build skips them).
 display_run=()
