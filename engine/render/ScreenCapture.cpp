@@ -102,19 +102,12 @@ void ScreenCapture::request(CaptureCallback callback, const std::string& fileNam
     Request request{std::move(callback), !fileName.empty() && fileName.front() == '/'
                                              ? fileName
                                              : FileUtils::instance().writablePath() + fileName};
-    bool taken = false;
-    bool firstRefusal = false;
-    {
-        std::lock_guard lock(mutex_);
-        taken = inHand() < maxInHand;
-        if (taken) {
-            requests_.push_back(std::move(request));
-        }
+    std::unique_lock lock(mutex_);
+    if (inHand() >= maxInHand) {
         // A flood says so once, not once a request.
-        firstRefusal = !taken && !refusing_;
-        refusing_ = !taken;
-    }
-    if (!taken) {
+        const bool firstRefusal = !refusing_;
+        refusing_ = true;
+        lock.unlock();
         if (firstRefusal) {
             LOG_WARN("engine", "screen capture of %s refused: %zu captures are in hand already",
                      request.fullPath.c_str(), maxInHand);
@@ -122,6 +115,9 @@ void ScreenCapture::request(CaptureCallback callback, const std::string& fileNam
         answerAtOnce(std::move(request));
         return;
     }
+    refusing_ = false;
+    requests_.push_back(std::move(request));
+    lock.unlock();
     // One hook per request; the first to see a frame with pixels takes every waiting request.
     waitForNextDraw();
 }
@@ -243,7 +239,7 @@ void ScreenCapture::afterDraw(Renderer& renderer) {
         job->answerWhenWritten = !wait;
         jobs.push_back(std::move(job));
     }
-    hand(std::move(jobs), wait);
+    hand(jobs, wait);
 }
 
 namespace {
@@ -264,7 +260,7 @@ template <class Job> void writeJob(Job& job) {
 
 } // namespace
 
-void ScreenCapture::hand(std::vector<std::shared_ptr<Job>> jobs, bool wait) {
+void ScreenCapture::hand(const std::vector<std::shared_ptr<Job>>& jobs, bool wait) {
 #if defined(__EMSCRIPTEN__)
     // A page has no threads: each picture is written here, and answered at the next queue
     // step, as a capture that waits for its encoder is.

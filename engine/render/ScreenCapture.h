@@ -73,7 +73,7 @@ class ScreenCapture {
     static void waitForNextDraw();
     static void answer(const std::shared_ptr<Job>& job);
     static void answerAtOnce(Request request);
-    void hand(std::vector<std::shared_ptr<Job>> jobs, bool wait);
+    void hand(const std::vector<std::shared_ptr<Job>>& jobs, bool wait);
     // Under mutex_.
     [[nodiscard]] std::size_t inHand();
     void work();

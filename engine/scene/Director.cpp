@@ -120,6 +120,8 @@ void Director::replaceScene(Scene* scene) {
     pending_ = scene;
 }
 
+// By value: the old scene's exit callbacks may let go of what the caller held.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void Director::makeRunning(RefPtr<Scene> scene) {
     RefPtr<Scene> old = std::move(running_);
     if (old) {
