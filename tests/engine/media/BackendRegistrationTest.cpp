@@ -18,7 +18,7 @@ TEST_F(BackendRegistrationTest, WithoutRegisteredBackendsEveryMediaJobFailsInste
     registerImageDecoder(nullptr);
     registerFontRasterizer(nullptr);
     registerPngEncoder(nullptr);
-    const std::vector<std::uint8_t> rgba(4 * 4, 255);
+    const std::vector<std::uint8_t> rgba(std::size_t{4} * 4, 255);
     std::vector<std::uint8_t> png{1, 2, 3};
     EXPECT_FALSE(encodePng(rgba, 2, 2, "square", png));
     EXPECT_TRUE(png.empty());
@@ -30,7 +30,7 @@ TEST_F(BackendRegistrationTest, WithoutRegisteredBackendsEveryMediaJobFailsInste
 }
 
 TEST_F(BackendRegistrationTest, TheRegisteredBackendsDoTheWork) {
-    const std::vector<std::uint8_t> rgba(4 * 4, 255);
+    const std::vector<std::uint8_t> rgba(std::size_t{4} * 4, 255);
     std::vector<std::uint8_t> png;
     ASSERT_TRUE(encodePng(rgba, 2, 2, "square", png));
     DecodedImage image;
