@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
 # Checks every C++ file against .clang-format and the project's sources against .clang-tidy;
 # any difference or warning fails. Needs BUILD_DIR/compile_commands.json (default: build).
+#
+#   tools/lint.sh [--all] [BUILD_DIR]
+#
+# clang-tidy reads the engine, the game, the runner and the asset pipeline; --all adds the
+# tests and the benchmarks (about twice the time: the test command leaves them out to stay
+# short on a 2-core machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+sources="engine|Classes|desktop(?!/tests)|tools/assetgen(?!/tests)"
+if [ "${1:-}" = "--all" ]; then
+    sources="engine|Classes|desktop|tests|bench|tools/assetgen"
+    shift
+fi
 build_dir=${1:-build}
 jobs=${LINT_JOBS:-$(nproc)}
 
@@ -26,7 +37,7 @@ fi
 log="$build_dir/clang-tidy.log"
 tidy_status=0
 run-clang-tidy-14 -p "$build_dir" -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option \
-    "^$PWD/(engine|Classes|desktop|tests|bench|tools/assetgen)/" >"$log" 2>&1 || tidy_status=$?
+    "^$PWD/($sources)/" >"$log" 2>&1 || tidy_status=$?
 problems=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '(warning|error):' | sort -u || true)
 if [ "$tidy_status" -ne 0 ] || [ -n "$problems" ]; then
     printf '%s\n' "$problems" >&2
