@@ -61,4 +61,23 @@ engine::Rect letterbox(float areaWidth, float areaHeight, int deviceWidth, int d
             height};
 }
 
+std::optional<FingerIds::Touch> FingerIds::touchOf(const SDL_Event& event) {
+    const auto finger = static_cast<std::int64_t>(event.tfinger.fingerId);
+    if (event.type == SDL_FINGERDOWN) {
+        const int id = next_++;
+        ids_[finger] = id;
+        return Touch{engine::TouchPhase::Began, id};
+    }
+    const auto found = ids_.find(finger);
+    if (found == ids_.end()) {
+        return std::nullopt;
+    }
+    const int id = found->second;
+    if (event.type == SDL_FINGERMOTION) {
+        return Touch{engine::TouchPhase::Moved, id};
+    }
+    ids_.erase(found);
+    return Touch{engine::TouchPhase::Ended, id};
+}
+
 } // namespace desktop

@@ -2,9 +2,12 @@
 
 #include "desktop/KeyControls.h"
 #include "engine/events/KeyCode.h"
+#include "engine/events/Touch.h"
 #include "engine/math/Rect.h"
 
 #include <SDL.h>
+#include <cstdint>
+#include <map>
 #include <optional>
 
 namespace desktop {
@@ -17,5 +20,21 @@ namespace desktop {
 // The largest rectangle of the device's aspect centred in an area.
 [[nodiscard]] engine::Rect letterbox(float areaWidth, float areaHeight, int deviceWidth,
                                      int deviceHeight);
+
+// SDL's finger ids to the small touch ids the game sees: a new id for every finger that goes
+// down (the mouse is 0), kept until it goes up.
+class FingerIds {
+  public:
+    struct Touch {
+        engine::TouchPhase phase;
+        int id;
+    };
+    // The touch a finger event makes; nothing for a finger never seen going down.
+    [[nodiscard]] std::optional<Touch> touchOf(const SDL_Event& event);
+
+  private:
+    std::map<std::int64_t, int> ids_;
+    int next_ = 1;
+};
 
 } // namespace desktop

@@ -89,23 +89,11 @@ void WindowInput::handle(const SDL_Event& event) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
         const engine::Vec2 location = window_.fingerToDesign(event.tfinger.x, event.tfinger.y);
-        const auto fingerId = static_cast<std::int64_t>(event.tfinger.fingerId);
         if (event.type == SDL_FINGERDOWN) {
             KeyControls::pointerDown();
-            const int id = nextFinger_++;
-            fingers_[fingerId] = id;
-            route_.touch(engine::TouchPhase::Began, id, location);
-            return;
         }
-        const auto found = fingers_.find(fingerId);
-        if (found == fingers_.end()) {
-            return;
-        }
-        if (event.type == SDL_FINGERMOTION) {
-            route_.touch(engine::TouchPhase::Moved, found->second, location);
-        } else {
-            route_.touch(engine::TouchPhase::Ended, found->second, location);
-            fingers_.erase(found);
+        if (const auto touch = fingers_.touchOf(event)) {
+            route_.touch(touch->phase, touch->id, location);
         }
         return;
     }

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "desktop/KeyControls.h"
-
-#include <cstdint>
-#include <map>
+#include "desktop/SdlInput.h"
 
 union SDL_Event;
 
@@ -30,9 +28,7 @@ class WindowInput {
     InputRoute& route_;
     bool mouseDown_ = false;
     KeyControls keys_;
-    // SDL finger ids to our small touch ids.
-    std::map<std::int64_t, int> fingers_;
-    int nextFinger_ = 1;
+    FingerIds fingers_;
 };
 
 } // namespace desktop

@@ -264,23 +264,11 @@ void WebLoop::handleEvent(const SDL_Event& event) {
         SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
         const engine::Vec2 location = toDesign(event.tfinger.x * static_cast<float>(windowWidth),
                                                event.tfinger.y * static_cast<float>(windowHeight));
-        const auto fingerId = static_cast<std::int64_t>(event.tfinger.fingerId);
         if (event.type == SDL_FINGERDOWN) {
             desktop::KeyControls::pointerDown();
-            const int id = nextFinger_++;
-            fingers_[fingerId] = id;
-            director.queueTouch(engine::TouchPhase::Began, id, location);
-            return;
         }
-        const auto found = fingers_.find(fingerId);
-        if (found == fingers_.end()) {
-            return;
-        }
-        if (event.type == SDL_FINGERMOTION) {
-            director.queueTouch(engine::TouchPhase::Moved, found->second, location);
-        } else {
-            director.queueTouch(engine::TouchPhase::Ended, found->second, location);
-            fingers_.erase(found);
+        if (const auto touch = fingers_.touchOf(event)) {
+            director.queueTouch(touch->phase, touch->id, location);
         }
         return;
     }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "desktop/KeyControls.h"
+#include "desktop/SdlInput.h"
 #include "engine/events/Touch.h"
 #include "engine/math/Rect.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 
 struct SDL_Window;
@@ -57,8 +57,7 @@ class WebLoop {
     bool hidden_ = false;
     bool mouseDown_ = false;
     bool firstFrameShown_ = false;
-    std::map<std::int64_t, int> fingers_;
-    int nextFinger_ = 1;
+    desktop::FingerIds fingers_;
     desktop::KeyControls keys_;
     // What the data folder held when it was last handed to IndexedDB.
     std::uint64_t storeSignature_ = 0;
