@@ -71,7 +71,7 @@ constexpr FrameSize gameFrames[] = {
     {"main_start.png", 220, 40},
     {"help_help.png", 270, 300},
     {"help_back.png", 320, 480},
-    {"title_back_1.png", 320, 800},
+    {"title_back_1.png", 320, 900},
     {"title_title.png", 260, 100},
     {"title_btn_start.png", 130, 50},
     {"title_btn_worldranking.png", 130, 50},

@@ -134,17 +134,8 @@ class ScreenCaptureLooksTest : public ::testing::TestWithParam<Device> {
         const std::string path = folder + "/" + name;
         fs::remove(path);
 
-        auto renderer = OffscreenRenderer::create(device_.width, device_.height);
-        ASSERT_NE(renderer, nullptr);
-        Director& director = Director::instance();
-        const Size window = director.windowSize();
-        renderer->beginFrame(window.width, window.height, Color4B{0, 0, 0, 255});
-        Scene* scene = director.runningScene();
-        ASSERT_NE(scene, nullptr);
-        scene->visit(*renderer, AffineTransform::identity(), 255, Color3B::white());
-        renderer->endFrame();
-        const std::vector<std::uint8_t> rgba = renderer->readPixels();
-        ASSERT_EQ(rgba.size(), static_cast<std::size_t>(device_.width) * device_.height * 4);
+        std::vector<std::uint8_t> rgba;
+        ASSERT_NO_FATAL_FAILURE(drawRunningScene(Color4B{0, 0, 0, 255}, rgba));
         ASSERT_TRUE(writePng(path, rgba, device_.width, device_.height)) << path;
 
         EXPECT_GT(fs::file_size(path), 0U) << path;
@@ -157,6 +148,21 @@ class ScreenCaptureLooksTest : public ::testing::TestWithParam<Device> {
         EXPECT_GE(colours.size(), 64U)
             << path << " looks empty: expected a picture, got " << colours.size() << " colours";
         std::printf("capture %s\n", path.c_str());
+    }
+
+    // The running scene drawn at the device's pixel size over `clear`, as RGBA rows.
+    void drawRunningScene(Color4B clear, std::vector<std::uint8_t>& rgba) const {
+        auto renderer = OffscreenRenderer::create(device_.width, device_.height);
+        ASSERT_NE(renderer, nullptr);
+        Director& director = Director::instance();
+        const Size window = director.windowSize();
+        renderer->beginFrame(window.width, window.height, clear);
+        Scene* scene = director.runningScene();
+        ASSERT_NE(scene, nullptr);
+        scene->visit(*renderer, AffineTransform::identity(), 255, Color3B::white());
+        renderer->endFrame();
+        rgba = renderer->readPixels();
+        ASSERT_EQ(rgba.size(), static_cast<std::size_t>(device_.width) * device_.height * 4);
     }
 
     std::string dataDir_;
@@ -251,6 +257,10 @@ Ink inkOf(const Label* label) {
     return {bottom, top};
 }
 
+std::string deviceName(const ::testing::TestParamInfo<Device>& device) {
+    return std::to_string(device.param.width) + "x" + std::to_string(device.param.height);
+}
+
 } // namespace
 
 TEST_P(ScreenCaptureLooksTest, ResultTextKeepsClearOfItselfAndOfThePanelEdge) {
@@ -322,7 +332,34 @@ TEST_P(ScreenCaptureLooksTest, ClimbPastAThousandAndAFourDigitRecordAreDrawn) {
 INSTANTIATE_TEST_SUITE_P(Devices, ScreenCaptureLooksTest,
                          ::testing::Values(Device{1080, 1920}, Device{768, 1024}, Device{640, 960},
                                            Device{1440, 3120}),
-                         [](const ::testing::TestParamInfo<Device>& device) {
-                             return std::to_string(device.param.width) + "x" +
-                                    std::to_string(device.param.height);
-                         });
+                         deviceName);
+
+// The title's backdrop is one picture shown centred at its own size: on the tallest phones
+// any row it leaves bare shows the clear colour as a band.
+class TitleBackdropTest : public ScreenCaptureLooksTest {};
+
+TEST_P(TitleBackdropTest, CoversEveryRowOfTheWindow) {
+    launchOn(GetParam());
+    const Color4B clear{255, 0, 255, 255};
+    std::vector<std::uint8_t> rgba;
+    ASSERT_NO_FATAL_FAILURE(drawRunningScene(clear, rgba));
+    const std::size_t rowBytes = static_cast<std::size_t>(device_.width) * 4;
+    int bareRows = 0;
+    int firstBare = -1;
+    for (int row = 0; row < device_.height; ++row) {
+        int bare = 0;
+        for (std::size_t i = row * rowBytes; i < (row + 1) * rowBytes; i += 4) {
+            bare += rgba[i] == clear.r && rgba[i + 1] == clear.g && rgba[i + 2] == clear.b;
+        }
+        if (bare * 2 > device_.width) {
+            ++bareRows;
+            firstBare = firstBare < 0 ? row : firstBare;
+        }
+    }
+    EXPECT_EQ(bareRows, 0) << "first bare pixel row " << firstBare << " of " << device_.height;
+}
+
+INSTANTIATE_TEST_SUITE_P(TallDevices, TitleBackdropTest,
+                         ::testing::Values(Device{904, 2316}, Device{832, 2268}, Device{1080, 2970},
+                                           Device{768, 1024}),
+                         deviceName);
