@@ -1,5 +1,7 @@
 #include "desktop/SdlInput.h"
 
+#include "engine/base/Log.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,6 +51,55 @@ std::optional<KeyControls::Control> controlOfKey(SDL_Keycode key, Uint16 modifie
         return KeyControls::Control::Back;
     default:
         return std::nullopt;
+    }
+}
+
+namespace {
+
+std::optional<KeyControls::Control> controlOfButton(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return KeyControls::Control::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return KeyControls::Control::Right;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return KeyControls::Control::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return KeyControls::Control::Down;
+    case SDL_CONTROLLER_BUTTON_A:
+        return KeyControls::Control::Press;
+    case SDL_CONTROLLER_BUTTON_B:
+        return KeyControls::Control::Back;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void handleGamepadEvent(const SDL_Event& event, KeyControls& controls) {
+    switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameControllerOpen(event.cdevice.which) == nullptr) {
+            LOG_WARN("main", "cannot open gamepad %d: %s", event.cdevice.which, SDL_GetError());
+        }
+        return;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        // Here `which` is the pad's instance id, not its device index.
+        if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(event.cdevice.which)) {
+            SDL_GameControllerClose(pad);
+        }
+        return;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (const auto control = controlOfButton(event.cbutton.button)) {
+            controls.control(*control, event.type == SDL_CONTROLLERBUTTONDOWN);
+        }
+        return;
+    default:
+        return;
     }
 }
 

@@ -17,6 +17,11 @@ namespace desktop {
 [[nodiscard]] engine::KeyCode keyCodeOf(SDL_Keycode key);
 [[nodiscard]] std::optional<KeyControls::Control> controlOfKey(SDL_Keycode key, Uint16 modifiers);
 
+// A gamepad through SDL's game controller API, for the window and the page alike: a pad that
+// is plugged in is opened (and closed when it goes), its d-pad and shoulders move or tap, A
+// presses and B goes back (KeyControls). Other events are left alone.
+void handleGamepadEvent(const SDL_Event& event, KeyControls& controls);
+
 // The largest rectangle of the device's aspect centred in an area.
 [[nodiscard]] engine::Rect letterbox(float areaWidth, float areaHeight, int deviceWidth,
                                      int deviceHeight);
@@ -31,6 +36,7 @@ class FingerIds {
     };
     // The touch a finger event makes; nothing for a finger never seen going down.
     [[nodiscard]] std::optional<Touch> touchOf(const SDL_Event& event);
+    [[nodiscard]] bool anyDown() const { return !ids_.empty(); }
 
   private:
     std::map<std::int64_t, int> ids_;

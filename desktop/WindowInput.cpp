@@ -3,7 +3,6 @@
 #include "desktop/GameWindow.h"
 #include "desktop/InputRoute.h"
 #include "desktop/SdlInput.h"
-#include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 
 #include <SDL.h>
@@ -14,27 +13,6 @@ namespace desktop {
 namespace {
 
 constexpr int mouseFinger = 0;
-
-std::optional<KeyControls::Control> controlOfButton(Uint8 button) {
-    switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-        return KeyControls::Control::Left;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-        return KeyControls::Control::Right;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        return KeyControls::Control::Up;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        return KeyControls::Control::Down;
-    case SDL_CONTROLLER_BUTTON_A:
-        return KeyControls::Control::Press;
-    case SDL_CONTROLLER_BUTTON_B:
-        return KeyControls::Control::Back;
-    default:
-        return std::nullopt;
-    }
-}
 
 } // namespace
 
@@ -97,18 +75,8 @@ void WindowInput::handle(const SDL_Event& event) {
         }
         return;
     }
-    case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameControllerOpen(event.cdevice.which) == nullptr) {
-            LOG_WARN("main", "cannot open gamepad %d: %s", event.cdevice.which, SDL_GetError());
-        }
-        return;
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-        if (const auto control = controlOfButton(event.cbutton.button)) {
-            keys_.control(*control, event.type == SDL_CONTROLLERBUTTONDOWN);
-        }
-        return;
     default:
+        handleGamepadEvent(event, keys_);
         return;
     }
 }

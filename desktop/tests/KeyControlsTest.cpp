@@ -1,5 +1,6 @@
 #include "desktop/KeyControls.h"
 
+#include "desktop/SdlInput.h"
 #include "engine/actions/Scheduler.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/render/Renderer.h"
@@ -9,6 +10,7 @@
 #include "engine/scene/MenuFocus.h"
 #include "engine/scene/MenuItem.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -95,6 +97,16 @@ class KeyControlsTest : public ::testing::Test {
         director().stepFrame(renderer);
         keys.control(control, false);
         director().stepFrame(renderer);
+    }
+    // A gamepad button down and up as SDL's game controller API reports it.
+    void padButton(SDL_GameControllerButton button) {
+        SDL_Event event{};
+        event.cbutton.button = static_cast<Uint8>(button);
+        for (const Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+            event.type = type;
+            desktop::handleGamepadEvent(event, keys);
+            director().stepFrame(renderer);
+        }
     }
 
     NullRenderer renderer;
@@ -184,4 +196,71 @@ TEST_F(KeyControlsTest, APointerHidesTheRingUntilTheNextKey) {
     EXPECT_TRUE(engine::MenuFocus::isShown());
     desktop::KeyControls::pointerDown();
     EXPECT_FALSE(engine::MenuFocus::isShown());
+}
+
+TEST_F(KeyControlsTest, GamepadButtonsFocusPressAndGoBackAsTheKeysDo) {
+    showButtons();
+    const struct {
+        std::vector<SDL_GameControllerButton> buttons;
+        std::vector<std::string> pressed;
+    } cases[] = {
+        {{SDL_CONTROLLER_BUTTON_A}, {"left"}},
+        {{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_A}, {"right"}},
+        {{SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_A}, {"left"}},
+        {{SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_A}, {"right"}},
+        {{SDL_CONTROLLER_BUTTON_B}, {"right"}},
+        // Buttons the game gives no meaning touch nothing.
+        {{SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_START}, {}},
+    };
+    for (const auto& step : cases) {
+        pressed.clear();
+        for (const SDL_GameControllerButton button : step.buttons) {
+            padButton(button);
+        }
+        EXPECT_EQ(pressed, step.pressed) << "after " << step.buttons.size() << " buttons";
+    }
+}
+
+TEST_F(KeyControlsTest, InPlayTheGamepadsShouldersAndDpadTapTheHalves) {
+    showPlay();
+    padButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    padButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(sent, (std::vector<Sent>{
+                        {TouchPhase::Began, desktop::KeyControls::leftFinger, {80, 240}},
+                        {TouchPhase::Ended, desktop::KeyControls::leftFinger, {80, 240}},
+                        {TouchPhase::Began, desktop::KeyControls::rightFinger, {240, 240}},
+                        {TouchPhase::Ended, desktop::KeyControls::rightFinger, {240, 240}}}));
+}
+
+// Through SDL itself: a pad plugged in is opened when SDL says so, and its buttons then come
+// as game controller events that press the game's buttons.
+TEST_F(KeyControlsTest, APluggedInPadIsOpenedAndItsButtonsPress) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    const int index = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    const SDL_JoystickID pad = SDL_JoystickGetDeviceInstanceID(index);
+    showButtons();
+    auto pump = [this] {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            desktop::handleGamepadEvent(event, keys);
+        }
+        director().stepFrame(renderer);
+    };
+    pump();
+    SDL_Joystick* joystick = SDL_JoystickFromInstanceID(pad);
+    ASSERT_NE(joystick, nullptr) << "the added pad was not opened";
+    for (const SDL_GameControllerButton button :
+         {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_A}) {
+        for (const Uint8 state : {SDL_PRESSED, SDL_RELEASED}) {
+            SDL_JoystickSetVirtualButton(joystick, button, state);
+            pump();
+        }
+    }
+    EXPECT_EQ(pressed, (std::vector<std::string>{"right"}));
+    SDL_JoystickDetachVirtual(index);
+    pump();
+    EXPECT_EQ(SDL_JoystickFromInstanceID(pad), nullptr) << "the removed pad was left open";
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
