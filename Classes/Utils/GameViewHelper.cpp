@@ -7,6 +7,8 @@ using namespace engine;
 
 namespace {
 
+// Kept for the window it was worked out for: the page's view can change between scenes.
+Size cachedForWindow;
 Vec2 cachedScaleRate;
 
 Size frameSize() {
@@ -17,10 +19,12 @@ Size frameSize() {
 } // namespace
 
 Vec2 GameViewHelper::getBGScaleRate() {
-    if (cachedScaleRate != Vec2{}) {
+    const Size window = Director::instance().windowSize();
+    if (cachedScaleRate != Vec2{} && window.width == cachedForWindow.width &&
+        window.height == cachedForWindow.height) {
         return cachedScaleRate;
     }
-    const Size window = Director::instance().windowSize();
+    cachedForWindow = window;
     const Size base = window.width < window.height ? Size{320, 480} : Size{480, 320};
     cachedScaleRate = {window.width / base.width, window.height / base.height};
     return cachedScaleRate;
@@ -47,5 +51,6 @@ bool GameViewHelper::isOrientationPortrait() {
 }
 
 void GameViewHelper::resetForTests() {
+    cachedForWindow = {};
     cachedScaleRate = {};
 }

@@ -4,6 +4,8 @@
 #include "Classes/Utils/SoundManager.h"
 #include "Classes/Utils/VisibleRect.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/platform/View.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "tests/game/GameFixture.h"
@@ -47,6 +49,14 @@ TEST_F(HelpersTest, BackgroundScaleRateByOrientation) {
     rate = GameViewHelper::getBGScaleRate();
     EXPECT_FLOAT_EQ(rate.x, 1);
     EXPECT_FLOAT_EQ(rate.y, 270.0f / 320);
+}
+
+TEST_F(HelpersTest, BackgroundScaleRateFollowsTheViewsNewFrame) {
+    useDevice({1080, 1920}); // 320 x 569
+    EXPECT_FLOAT_EQ(GameViewHelper::getBGScaleRate().y, 569.0f / 480);
+    // The page gives the running view a new frame when the canvas is resized.
+    Director::instance().view()->setFrameSize({1170, 2532}); // 320 x 693
+    EXPECT_FLOAT_EQ(GameViewHelper::getBGScaleRate().y, 693.0f / 480);
 }
 
 TEST_F(HelpersTest, VisibleRectFollowsTheWindow) {
