@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/View.h"
 #include "engine/scene/Director.h"
 
 #include <SDL.h>
@@ -20,6 +21,8 @@ extern "C" {
 // host.js
 void web_store_sync();
 void web_first_frame_shown();
+int web_canvas_pixel_width();
+int web_canvas_pixel_height();
 }
 
 namespace web {
@@ -31,6 +34,18 @@ constexpr double stepMilliseconds = 1000.0 / 60.0;
 constexpr double longGapMilliseconds = 200.0;
 constexpr int maxStepsPerDraw = 4;
 constexpr int mouseFinger = 0;
+// A window being dragged to a new size resizes the canvas many times; the view follows once
+// the size has held this long.
+constexpr double settleMilliseconds = 250.0;
+
+// The game is laid out for portrait frames only. A page that opens on a landscape (or square)
+// canvas gets a portrait frame of the canvas's height, at 9:16 as the desktop's default
+// device, drawn between bars.
+void portraitFrame(int& width, int& height) {
+    if (width >= height) {
+        width = std::max(1, height * 9 / 16);
+    }
+}
 
 // Changes whenever a file of the folder is written, replaced, added or removed.
 std::uint64_t folderSignature(const std::string& folder) {
@@ -55,8 +70,8 @@ std::uint64_t folderSignature(const std::string& folder) {
 
 } // namespace
 
-WebLoop::WebLoop(engine::Application& application, int framePixelWidth, int framePixelHeight)
-    : application_(application), frameWidth_(framePixelWidth), frameHeight_(framePixelHeight),
+WebLoop::WebLoop(engine::Application& application, Relayout relayout)
+    : application_(application), relayout_(std::move(relayout)),
       keys_([](engine::TouchPhase phase, int finger, engine::Vec2 location) {
           engine::Director::instance().queueTouch(phase, finger, location);
       }) {}
@@ -73,10 +88,16 @@ bool WebLoop::open() {
         LOG_ERROR("web", "cannot start SDL video: %s", SDL_GetError());
         return false;
     }
-    // The canvas is sized in CSS pixels and drawn at the device's pixel ratio.
+    // Gamepads come through the page's Gamepad API; the game plays without them.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        LOG_WARN("web", "no gamepads: %s", SDL_GetError());
+    }
+    // The canvas is sized in CSS pixels (the page's style makes it the viewport) and drawn at
+    // the device's pixel ratio.
     const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
-    const int width = std::max(1, static_cast<int>(std::lround(frameWidth_ / ratio)));
-    const int height = std::max(1, static_cast<int>(std::lround(frameHeight_ / ratio)));
+    const int width = std::max(1, static_cast<int>(std::lround(web_canvas_pixel_width() / ratio)));
+    const int height =
+        std::max(1, static_cast<int>(std::lround(web_canvas_pixel_height() / ratio)));
     window_ = SDL_CreateWindow("Cloud Stepper", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
@@ -87,14 +108,21 @@ bool WebLoop::open() {
     if (!renderer_) {
         return false;
     }
-    updateLayout();
     int outputWidth = 0;
     int outputHeight = 0;
     renderer_->outputSize(outputWidth, outputHeight);
+    frameWidth_ = std::max(1, outputWidth);
+    frameHeight_ = std::max(1, outputHeight);
+    portraitFrame(frameWidth_, frameHeight_);
+    updateLayout();
     LOG_INFO("web", "canvas %dx%d, drawn %dx%d through %s", width, height, outputWidth,
              outputHeight, renderer_->backendName());
     storeSignature_ = folderSignature(engine::FileUtils::instance().writablePath());
     return true;
+}
+
+engine::Size WebLoop::framePixels() const {
+    return {static_cast<float>(frameWidth_), static_cast<float>(frameHeight_)};
 }
 
 void WebLoop::start() {
@@ -108,12 +136,14 @@ void WebLoop::frameCallback(void* loop) {
 }
 
 void WebLoop::frame() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        handleEvent(event);
+    const double now = emscripten_get_now();
+    if (!relayoutWhenSettled(now)) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            handleEvent(event);
+        }
     }
     engine::Director& director = engine::Director::instance();
-    const double now = emscripten_get_now();
     const double elapsed = now - last_;
     last_ = now;
     if (hidden_ || !director.isAnimating()) {
@@ -199,6 +229,47 @@ void WebLoop::updateLayout() {
         static_cast<int>(pixels.size.width), static_cast<int>(pixels.size.height));
 }
 
+bool WebLoop::relayoutWhenSettled(double now) {
+    engine::Director& director = engine::Director::instance();
+    if (replaced_) {
+        if (director.runningScene() == replaced_.get()) {
+            return true;
+        }
+        replaced_.reset();
+    }
+    int width = 0;
+    int height = 0;
+    renderer_->outputSize(width, height);
+    // Turned sideways, the game keeps its last portrait view.
+    const bool follows = width < height && (width != frameWidth_ || height != frameHeight_);
+    if (!follows || !resizedAt_ || now - *resizedAt_ < settleMilliseconds || hidden_ ||
+        !director.isAnimating() || mouseDown_ || fingers_.anyDown() || !director.hasView() ||
+        !relayout_.canRebuild()) {
+        return false;
+    }
+    resizedAt_.reset();
+    engine::View& view = *director.view();
+    const engine::Size before = view.frameSize();
+    view.setFrameSize({static_cast<float>(width), static_cast<float>(height)});
+    engine::Scene* rebuilt = relayout_.rebuild();
+    if (!rebuilt) {
+        LOG_WARN("web", "the scene could not be rebuilt for a %dx%d view; it keeps its own", width,
+                 height);
+        view.setFrameSize(before);
+        return false;
+    }
+    frameWidth_ = width;
+    frameHeight_ = height;
+    updateLayout();
+    const engine::Size window = director.windowSize();
+    // The page's check reads this line.
+    LOG_INFO("web", "view %dx%d pixels, %gx%g design units", width, height, window.width,
+             window.height);
+    replaced_ = director.runningScene();
+    director.replaceScene(rebuilt);
+    return true;
+}
+
 engine::Vec2 WebLoop::toDesign(float windowX, float windowY) const {
     const engine::Size window = engine::Director::instance().windowSize();
     const float u = (windowX - pointRect_.origin.x) / pointRect_.size.width;
@@ -212,6 +283,7 @@ void WebLoop::handleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             updateLayout();
+            resizedAt_ = emscripten_get_now();
         }
         return;
     case SDL_KEYDOWN:
@@ -273,6 +345,7 @@ void WebLoop::handleEvent(const SDL_Event& event) {
         return;
     }
     default:
+        desktop::handleGamepadEvent(event, keys_);
         return;
     }
 }

@@ -1,6 +1,9 @@
 // The page's entry: a QA run (?seed=N&script=URL) goes through the desktop's headless runner,
 // with its trace on the console; otherwise the game plays on the canvas.
 #include "Classes/GameApplication.h"
+#include "Classes/platform/NativeBridge.h"
+#include "Classes/screens/HelpLayer.h"
+#include "Classes/screens/TitleLayer.h"
 #include "desktop/Runner.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backends/sdl/SdlBackends.h"
@@ -10,6 +13,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/View.h"
+#include "engine/scene/Director.h"
 #include "web/WebLoop.h"
 
 #include <cstdio>
@@ -24,8 +28,6 @@ extern "C" {
 // host.js: the page's query and canvas.
 int web_query_seed();
 int web_query_has_script();
-int web_canvas_pixel_width();
-int web_canvas_pixel_height();
 void web_qa_finished(int status);
 // Null when the query has none; else malloc'd.
 char* web_query_device();
@@ -62,22 +64,50 @@ int runScript() {
     return status;
 }
 
+// Scenes lay out once, from the view they are made in, and a game under way reads the view as
+// it plays: only the title, which holds nothing a fresh one would lose, is rebuilt for a new
+// view, and not while its help is open. Every other scene keeps its view; the title after it
+// takes the new one.
+web::Relayout titleRelayout() {
+    return {[] {
+                const auto* title =
+                    dynamic_cast<TitleLayer*>(engine::Director::instance().runningScene());
+                if (!title) {
+                    return false;
+                }
+                for (const engine::Node* child : title->children()) {
+                    if (dynamic_cast<const HelpLayer*>(child)) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            []() -> engine::Scene* {
+                engine::Scene* title = TitleLayer::scene();
+                // The host hears the window size again, as at launch.
+                const engine::Size window = engine::Director::instance().windowSize();
+                setWindowSize(window.width, window.height);
+                return title;
+            }};
+}
+
 int play() {
     // The backends the engine's seams use (a script's run registers them in the runner).
     engine::registerSdlBackends();
     engine::FileUtils& files = engine::FileUtils::instance();
     files.setResourceRoot("/Resources/");
     files.setWritablePath("/data/");
-    const int width = web_canvas_pixel_width();
-    const int height = web_canvas_pixel_height();
-    // The frame is the canvas in device pixels, so the view's height follows the phone's.
-    engine::View::setDefaultFrameSize(
-        engine::Size(static_cast<float>(width), static_cast<float>(height)));
     engine::AudioEngine::setInstance(engine::SdlMixerAudio::createOrSilent());
     engine::MainThreadQueue::instance().setEngineThread(std::this_thread::get_id());
     application.reset(GameApplication::createFromNativeStartup());
-    loop = std::make_unique<web::WebLoop>(*application, width, height);
-    if (!loop->open() || !application->launch()) {
+    loop = std::make_unique<web::WebLoop>(*application, titleRelayout());
+    if (!loop->open()) {
+        LOG_ERROR("web", "the game did not start");
+        return 1;
+    }
+    // The frame is the canvas in device pixels, so the view's height follows the phone's.
+    engine::View::setDefaultFrameSize(loop->framePixels());
+    if (!application->launch()) {
         LOG_ERROR("web", "the game did not start");
         return 1;
     }
