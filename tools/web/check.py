@@ -189,6 +189,176 @@ def find_node(node, path):
             return None
     return node
 
+def check_resize(browser, base, size, out, check):
+    """The canvas resized and turned mid-run. At the title the view follows a new portrait
+    canvas (the page logs it, the game's window says so, and the title drawn matches one the
+    page started with at that size); turned sideways the portrait frame stays, centred with
+    black bars, and a touch on START there starts a game; resized under a game, the view stays.
+    """
+    import math
+    import urllib.parse
+    import zlib
+    width, height, ratio = size
+    # Portrait still, shorter, at another pixel ratio: another window height.
+    new_w, new_h, new_ratio = width, round(height * 0.85), 2.0
+    pixels_w, pixels_h = round(new_w * new_ratio), round(new_h * new_ratio)
+
+    def metrics(w, h, r, landscape=False):
+        orientation = ({"type": "landscapePrimary", "angle": 90} if landscape
+                       else {"type": "portraitPrimary", "angle": 0})
+        browser.call("Emulation.setDeviceMetricsOverride", width=w, height=h,
+                     deviceScaleFactor=r, mobile=True, screenOrientation=orientation)
+
+    def pixels_of(shot_w):
+        """A screenshot about shot_w pixels wide, as rows of (r, g, b)."""
+        box = browser.evaluate("[innerWidth, innerHeight]")
+        data = base64.b64decode(browser.call(
+            "Page.captureScreenshot", format="png",
+            clip={"x": 0, "y": 0, "width": box[0], "height": box[1],
+                  "scale": shot_w / (box[0] * browser.evaluate("devicePixelRatio"))})["data"])
+        w, h = int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
+        channels = {2: 3, 6: 4}[data[25]]
+        chunks, at = b"", 8
+        while at < len(data):
+            length = int.from_bytes(data[at:at + 4], "big")
+            if data[at + 4:at + 8] == b"IDAT":
+                chunks += data[at + 8:at + 8 + length]
+            at += 12 + length
+        raw, stride, rows, prior = zlib.decompress(chunks), w * channels, [], bytearray(w * channels)
+        for y in range(h):
+            kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+            for i in range(stride):
+                a = line[i - channels] if i >= channels else 0
+                b, c = prior[i], prior[i - channels] if i >= channels else 0
+                if kind == 1:
+                    line[i] = (line[i] + a) & 255
+                elif kind == 2:
+                    line[i] = (line[i] + b) & 255
+                elif kind == 3:
+                    line[i] = (line[i] + (a + b) // 2) & 255
+                elif kind == 4:
+                    p = a + b - c
+                    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                    line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+            rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(w)])
+            prior = line
+        return rows
+
+    def black_share(rows, x0, x1):
+        """The share of pure black pixels in the columns from x0 to x1 (fractions of the width)."""
+        w = len(rows[0])
+        cells = [row[x] for row in rows for x in range(int(x0 * w), max(int(x0 * w) + 1, int(x1 * w)))]
+        return sum(1 for p in cells if p == (0, 0, 0)) / len(cells)
+
+    def letterbox(area_w, area_h, device_w, device_h):
+        scale = min(area_w / device_w, area_h / device_h)
+        w, h = max(1, math.floor(device_w * scale)), max(1, math.floor(device_h * scale))
+        return math.floor((area_w - w) / 2), math.floor((area_h - h) / 2), w, h
+
+    def view_lines():
+        return [l for l in browser.console if l.startswith("I/web: view ")]
+
+    def scenes():
+        return browser.evaluate("Module.host.scenes.join(',')")
+
+    # The title laid out for the new size from the start: where START is, and how it looks.
+    metrics(new_w, new_h, new_ratio)
+    script = urllib.parse.quote("data:,frames 60\ndump title.json\n", safe="")
+    browser.console.clear()
+    browser.call("Page.navigate", url=f"{base}index.html?seed=7&script={script}"
+                 f"&device={pixels_w}x{pixels_h}")
+    line = browser.wait_console(lambda l: l.startswith("dump title.json: "), 120)
+    if not check(line is not None, "resize: a QA run at the new size dumps the title"):
+        return
+    start = find_node(json.loads(line[len("dump title.json: "):]), [7, 14])
+    browser.console.clear()
+    browser.call("Page.navigate", url=base + "index.html")
+    browser.wait_console(lambda l: l.startswith("first frame:"), 60)
+    browser.pump(1.5)
+    fresh_height = browser.evaluate("Module._web_windowSizeY()")
+    reference = pixels_of(160)
+
+    # The page at its own size, then resized at the title.
+    metrics(width, height, ratio)
+    browser.console.clear()
+    browser.call("Page.navigate", url=base + "index.html")
+    browser.wait_console(lambda l: l.startswith("first frame:"), 60)
+    browser.pump(1.0)
+    old_height = browser.evaluate("Module._web_windowSizeY()")
+    metrics(new_w, new_h, new_ratio)
+    wanted = f"view {pixels_w}x{pixels_h} pixels, 320x{fresh_height:g} design units"
+    line = browser.wait_console(lambda l: wanted in l, 10)
+    check(line is not None and fresh_height != old_height,
+          f"resize: at the title the view follows the canvas, 320x{old_height:g} to "
+          f"320x{fresh_height:g} ({line})")
+    browser.pump(1.5)
+    height_now = browser.evaluate("Module._web_windowSizeY()")
+    check(height_now == fresh_height, f"resize: the game's window is {height_now:g} high, as "
+          f"a page started at {new_w}x{new_h}x{new_ratio:g} has it ({fresh_height:g})")
+    relaid = pixels_of(160)
+    browser.screenshot(os.path.join(out, "resized-title.png"))
+    same = len(relaid) == len(reference)
+    difference = (sum(abs(a - b) for r1, r2 in zip(relaid, reference) for p1, p2 in zip(r1, r2)
+                      for a, b in zip(p1, p2)) / (3 * len(relaid) * len(relaid[0]))) if same else 255
+    check(difference < 8 and black_share(relaid, 0, 1) < 0.01,
+          f"resize: the re-laid title fills the canvas and looks as the fresh one does "
+          f"(mean difference {difference:.1f} of 255)")
+
+    # Turned sideways: the portrait frame stays, centred, with bars.
+    views = len(view_lines())
+    metrics(new_h, new_w, new_ratio, landscape=True)
+    browser.pump(1.5)
+    kept = browser.evaluate("Module._web_windowSizeY()")
+    check(kept == fresh_height and len(view_lines()) == views,
+          f"turn: landscape keeps the portrait view (window {kept:g} high)")
+    sideways = pixels_of(320)
+    browser.screenshot(os.path.join(out, "turned-title.png"))
+    bar_x, _, bar_w, _ = letterbox(new_h, new_w, pixels_w, pixels_h)
+    left, right = bar_x / new_h, (bar_x + bar_w) / new_h
+    bars = min(black_share(sideways, 0, left * 0.9), black_share(sideways, 1 - (1 - right) * 0.9, 1))
+    inside = black_share(sideways, left + 0.02, right - 0.02)
+    check(bars > 0.99 and inside < 0.01, f"turn: the frame is centred between black bars "
+          f"(bars {bars:.0%} black, frame {inside:.0%} black)")
+    if start is not None:
+        x, y, w, h = start["world"]
+        u, v = (x + w / 2) / 320, 1 - (y + h / 2) / fresh_height
+        box_x, box_y, box_w, box_h = letterbox(new_h, new_w, pixels_w, pixels_h)
+        point = {"x": box_x + u * box_w, "y": box_y + v * box_h, "id": 1}
+        browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[point])
+        browser.pump(0.1)
+        browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        browser.pump(2.5)
+        check(scenes().endswith(",0"), f"turn: a touch on START in the turned frame "
+              f"({point['x']:.0f},{point['y']:.0f}) starts a game (scenes {scenes()})")
+
+    # Under a game the view stays: the game reads its window as it plays.
+    metrics(width, height, ratio)
+    browser.pump(1.5)
+    browser.screenshot(os.path.join(out, "resized-game.png"))
+    during = browser.evaluate("Module._web_windowSizeY()")
+    check(during == fresh_height and len(view_lines()) == views,
+          f"resize: a game under way keeps its view (window {during:g} high)")
+
+    # Opened sideways: a 9:16 portrait frame of the canvas's height, between bars.
+    metrics(new_h, new_w, new_ratio, landscape=True)
+    browser.console.clear()
+    browser.call("Page.navigate", url=base + "index.html")
+    browser.wait_console(lambda l: l.startswith("first frame:"), 60)
+    browser.pump(1.5)
+    frame_w, frame_h = pixels_w * 9 // 16, pixels_w
+    expected = math.ceil(frame_h * 320 / frame_w)
+    opened = browser.evaluate("[Module._web_windowSizeX(), Module._web_windowSizeY()]")
+    sideways = pixels_of(320)
+    bar_x, _, bar_w, _ = letterbox(pixels_h, pixels_w, frame_w, frame_h)
+    left, right = bar_x / pixels_h, (bar_x + bar_w) / pixels_h
+    bars = min(black_share(sideways, 0, left * 0.9), black_share(sideways, 1 - (1 - right) * 0.9, 1))
+    inside = black_share(sideways, left + 0.02, right - 0.02)
+    check(opened == [320, expected] and scenes() == "1" and bars > 0.99 and inside < 0.01,
+          f"open sideways: the title is laid out for a 9:16 portrait frame, 320x{expected} "
+          f"({opened}), between bars ({bars:.0%} black, frame {inside:.0%} black)")
+    errors = [l for l in browser.console if l.startswith("exception")]
+    check(not errors, f"resize: no exception on the page ({errors[:1]})")
+
 
 def main():
     parser = argparse.ArgumentParser()
@@ -322,6 +492,7 @@ def main():
             out.write("\n".join(browser.console) + "\n")
         errors = [l for l in browser.console if l.startswith("exception")]
         check(not errors, f"no exception on the page ({errors[:1]})")
+        check_resize(browser, base, (width, height, ratio), args.out, check)
     finally:
         browser.close()
         server.shutdown()
