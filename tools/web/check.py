@@ -360,6 +360,41 @@ def check_resize(browser, base, size, out, check):
     check(not errors, f"resize: no exception on the page ({errors[:1]})")
 
 
+def check_gamepad(browser, base, size, check):
+    """A gamepad through the page's Gamepad API: Chromium has no pad of its own, so the page's
+    navigator.getGamepads answers with a scripted standard-mapping pad. A press of its A button
+    on the title presses the focused START and a game starts."""
+    width, height, ratio = size
+    browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                 deviceScaleFactor=ratio, mobile=True)
+    browser.console.clear()
+    browser.call("Page.navigate", url=base + "index.html")
+    browser.wait_console(lambda l: l.startswith("first frame:"), 60)
+    browser.pump(1.0)
+    browser.evaluate("""(() => {
+        const pad = {id: 'check pad', index: 0, mapping: 'standard', connected: true,
+                     timestamp: 1, axes: [0, 0, 0, 0],
+                     buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+        Object.defineProperty(navigator, 'getGamepads', {value: () => [pad],
+                                                         configurable: true});
+        window.checkPad = (button, pressed) => {
+            pad.buttons[button] = {pressed: pressed, value: pressed ? 1 : 0};
+            pad.timestamp += 1;
+        };
+        const plugged = new Event('gamepadconnected');
+        plugged.gamepad = pad;
+        window.dispatchEvent(plugged);
+    })()""")
+    browser.pump(0.5)
+    for pressed in (True, False):
+        browser.evaluate(f"checkPad(0, {'true' if pressed else 'false'})")
+        browser.pump(0.2)
+    browser.pump(2.5)
+    scenes = browser.evaluate("Module.host.scenes.join(',')")
+    check(scenes.endswith(",0"), f"gamepad: the A button on the title starts a game "
+          f"(scenes entered: {scenes})")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", default="build-web/site")
@@ -493,6 +528,7 @@ def main():
         errors = [l for l in browser.console if l.startswith("exception")]
         check(not errors, f"no exception on the page ({errors[:1]})")
         check_resize(browser, base, (width, height, ratio), args.out, check)
+        check_gamepad(browser, base, (width, height, ratio), check)
     finally:
         browser.close()
         server.shutdown()
