@@ -224,9 +224,11 @@ def check_resize(browser, base, size, out, check):
             if data[at + 4:at + 8] == b"IDAT":
                 chunks += data[at + 8:at + 8 + length]
             at += 12 + length
-        raw, stride, rows, prior = zlib.decompress(chunks), w * channels, [], bytearray(w * channels)
+        raw, stride = zlib.decompress(chunks), w * channels
+        rows, prior = [], bytearray(stride)
         for y in range(h):
-            kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+            at = y * (stride + 1)
+            kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
             for i in range(stride):
                 a = line[i - channels] if i >= channels else 0
                 b, c = prior[i], prior[i - channels] if i >= channels else 0
@@ -239,7 +241,8 @@ def check_resize(browser, base, size, out, check):
                 elif kind == 4:
                     p = a + b - c
                     pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                    line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+                    guess = a if pa <= pb and pa <= pc else b if pb <= pc else c
+                    line[i] = (line[i] + guess) & 255
             rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(w)])
             prior = line
         return rows
@@ -247,13 +250,22 @@ def check_resize(browser, base, size, out, check):
     def black_share(rows, x0, x1):
         """The share of pure black pixels in the columns from x0 to x1 (fractions of the width)."""
         w = len(rows[0])
-        cells = [row[x] for row in rows for x in range(int(x0 * w), max(int(x0 * w) + 1, int(x1 * w)))]
+        first = int(x0 * w)
+        cells = [row[x] for row in rows for x in range(first, max(first + 1, int(x1 * w)))]
         return sum(1 for p in cells if p == (0, 0, 0)) / len(cells)
 
     def letterbox(area_w, area_h, device_w, device_h):
         scale = min(area_w / device_w, area_h / device_h)
         w, h = max(1, math.floor(device_w * scale)), max(1, math.floor(device_h * scale))
         return math.floor((area_w - w) / 2), math.floor((area_h - h) / 2), w, h
+
+    def bars_and_frame(rows, area_w, area_h, device_w, device_h):
+        """How black the side bars and the frame between them are, for a frame of the device's
+        aspect centred in the area."""
+        bar_x, _, bar_w, _ = letterbox(area_w, area_h, device_w, device_h)
+        left, right = bar_x / area_w, (bar_x + bar_w) / area_w
+        bars = min(black_share(rows, 0, left * 0.9), black_share(rows, 1 - (1 - right) * 0.9, 1))
+        return bars, black_share(rows, left + 0.02, right - 0.02)
 
     def view_lines():
         return [l for l in browser.console if l.startswith("I/web: view ")]
@@ -297,9 +309,11 @@ def check_resize(browser, base, size, out, check):
           f"a page started at {new_w}x{new_h}x{new_ratio:g} has it ({fresh_height:g})")
     relaid = pixels_of(160)
     browser.screenshot(os.path.join(out, "resized-title.png"))
-    same = len(relaid) == len(reference)
-    difference = (sum(abs(a - b) for r1, r2 in zip(relaid, reference) for p1, p2 in zip(r1, r2)
-                      for a, b in zip(p1, p2)) / (3 * len(relaid) * len(relaid[0]))) if same else 255
+    difference = 255
+    if len(relaid) == len(reference):
+        total = sum(abs(a - b) for r1, r2 in zip(relaid, reference) for p1, p2 in zip(r1, r2)
+                    for a, b in zip(p1, p2))
+        difference = total / (3 * len(relaid) * len(relaid[0]))
     check(difference < 8 and black_share(relaid, 0, 1) < 0.01,
           f"resize: the re-laid title fills the canvas and looks as the fresh one does "
           f"(mean difference {difference:.1f} of 255)")
@@ -313,10 +327,7 @@ def check_resize(browser, base, size, out, check):
           f"turn: landscape keeps the portrait view (window {kept:g} high)")
     sideways = pixels_of(320)
     browser.screenshot(os.path.join(out, "turned-title.png"))
-    bar_x, _, bar_w, _ = letterbox(new_h, new_w, pixels_w, pixels_h)
-    left, right = bar_x / new_h, (bar_x + bar_w) / new_h
-    bars = min(black_share(sideways, 0, left * 0.9), black_share(sideways, 1 - (1 - right) * 0.9, 1))
-    inside = black_share(sideways, left + 0.02, right - 0.02)
+    bars, inside = bars_and_frame(sideways, new_h, new_w, pixels_w, pixels_h)
     check(bars > 0.99 and inside < 0.01, f"turn: the frame is centred between black bars "
           f"(bars {bars:.0%} black, frame {inside:.0%} black)")
     if start is not None:
@@ -349,10 +360,7 @@ def check_resize(browser, base, size, out, check):
     expected = math.ceil(frame_h * 320 / frame_w)
     opened = browser.evaluate("[Module._web_windowSizeX(), Module._web_windowSizeY()]")
     sideways = pixels_of(320)
-    bar_x, _, bar_w, _ = letterbox(pixels_h, pixels_w, frame_w, frame_h)
-    left, right = bar_x / pixels_h, (bar_x + bar_w) / pixels_h
-    bars = min(black_share(sideways, 0, left * 0.9), black_share(sideways, 1 - (1 - right) * 0.9, 1))
-    inside = black_share(sideways, left + 0.02, right - 0.02)
+    bars, inside = bars_and_frame(sideways, pixels_h, pixels_w, frame_w, frame_h)
     check(opened == [320, expected] and scenes() == "1" and bars > 0.99 and inside < 0.01,
           f"open sideways: the title is laid out for a 9:16 portrait frame, 320x{expected} "
           f"({opened}), between bars ({bars:.0%} black, frame {inside:.0%} black)")
