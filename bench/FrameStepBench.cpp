@@ -18,7 +18,6 @@ namespace {
 // Every sprite moves back and forth in a forever sequence and flips between two frames.
 void frameStep(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    Scheduler::instance().resetForTests();
     auto* texture =
         new Texture("bench.png", 64, 32, std::vector<std::uint8_t>(std::size_t{64} * 32 * 4, 255));
     auto* first = new SpriteFrame("a.png", texture, {0, 0, 32, 32}, false, {}, {32, 32});

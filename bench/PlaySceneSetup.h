@@ -20,7 +20,7 @@ inline bool launchGame(benchmark::State& state) {
     using namespace engine;
     Director::instance().resetForTests();
     FileUtils::instance().setResourceRoot(CLOUDSTEPPER_RESOURCES);
-    UserDefault::resetForTests("/tmp/cloudstepper-bench");
+    UserDefault::instance().useFolder("/tmp/cloudstepper-bench");
     View::setDefaultFrameSize({1080, 1920});
     static GameApplication application;
     if (!application.launch()) {

@@ -25,7 +25,7 @@ std::string openGameStore(benchmark::State& state) {
         return {};
     }
     folder += '/';
-    engine::UserDefault::resetForTests(folder);
+    engine::UserDefault::instance().useFolder(folder);
     engine::UserDefault& store = engine::UserDefault::instance();
     for (int i = 0; i < 18; ++i) {
         store.setIntegerForKey("cloudstepper_value_" + std::to_string(i), i * 1000);
@@ -35,7 +35,7 @@ std::string openGameStore(benchmark::State& state) {
 }
 
 void closeGameStore(const std::string& folder) {
-    engine::UserDefault::resetForTests();
+    engine::UserDefault::instance().useFolder({});
     std::error_code error;
     std::filesystem::remove_all(folder, error);
 }

@@ -25,6 +25,7 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/View.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Director.h"
 
 #include <SDL.h>
@@ -126,6 +127,10 @@ class Session {
     int loop(FrameLoop& loop, engine::Application& application);
     int shutdown(int status);
 
+    // The engine's services for this run, first so that they go last: the window, the lock
+    // and the recorder go before them. Host calls that came before it are delivered in its
+    // first frame (MainThreadQueue::runOrPost).
+    engine::Runtime runtime_;
     Options options_;
     std::string resources_;
     std::string dataDir_;
@@ -137,7 +142,6 @@ class Session {
     std::unique_ptr<WindowLoop> window_;
     // Lives for one loop only.
     std::unique_ptr<Autopilot> autopilot_;
-    engine::ScreenCapture* capture_ = nullptr;
 };
 
 int Session::run(const std::vector<std::string>& args) {
@@ -259,8 +263,6 @@ void Session::startEngine() {
     engine::View::setDefaultFrameSize(engine::Size(static_cast<float>(options_.deviceWidth),
                                                    static_cast<float>(options_.deviceHeight)));
     engine::Director::instance().setForceDisplayStats(options_.stats);
-    // Made before the window and the audio, as the engine's other services are.
-    capture_ = &engine::ScreenCapture::instance();
     if (!options_.headless) {
         WindowLoop::Setup setup;
         setup.deviceWidth = options_.deviceWidth;
@@ -280,13 +282,14 @@ void Session::startEngine() {
 int Session::play() {
     // This thread runs the game: host calls from any other thread are handed over to it.
     engine::MainThreadQueue::instance().setEngineThread(std::this_thread::get_id());
-    const std::unique_ptr<engine::Application> made = createApplication();
+    std::unique_ptr<engine::Application> made = createApplication();
     engine::Application& application = *made;
+    runtime_.adoptApplication(std::move(made));
     const int status = playWith(application);
     // However the loop ended (its script, `quit`, the window closed, a signal, the Java
     // host's exit), the same shutdown. Captures still being encoded finish before the
     // store and the trace close.
-    capture_->waitForWorkers();
+    engine::ScreenCapture::instance().waitForWorkers();
     application.shutdown();
     engine::Director::instance().end();
     window_.reset();

@@ -13,6 +13,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/View.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Director.h"
 #include "web/WebLoop.h"
 
@@ -35,7 +36,9 @@ char* web_query_device();
 
 namespace {
 
-// The game and its loop live as long as the page: main returns to the browser.
+// The engine's services, the game and its loop live as long as the page: main returns to the
+// browser. A QA run's runtime is the runner's own.
+std::unique_ptr<engine::Runtime> runtime;
 std::unique_ptr<engine::Application> application;
 std::unique_ptr<web::WebLoop> loop;
 
@@ -92,6 +95,7 @@ web::Relayout titleRelayout() {
 }
 
 int play() {
+    runtime = std::make_unique<engine::Runtime>();
     // The backends the engine's seams use (a script's run registers them in the runner).
     engine::registerSdlBackends();
     engine::FileUtils& files = engine::FileUtils::instance();

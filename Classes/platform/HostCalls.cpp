@@ -3,6 +3,7 @@
 #include "engine/actions/CallFunction.h"
 #include "engine/actions/Delay.h"
 #include "engine/actions/Sequence.h"
+#include "engine/base/Current.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/base/Value.h"
@@ -27,14 +28,16 @@ constexpr float permissionDelay = 0.016666668f;
 constexpr float tweetRewardDelay = 0.1f;
 
 // The host calls in on its own threads; the scene graph and the dispatcher are the engine
-// thread's alone, so anything touching them waits for the next frame's queued functions.
+// thread's alone, so anything touching them waits for the next frame's queued functions (of
+// the game that starts next, when the host calls before it has).
 void onEngineThread(std::function<void()> work) {
-    engine::MainThreadQueue& queue = engine::MainThreadQueue::instance();
-    if (queue.isEngineThread()) {
-        work();
-    } else {
-        queue.post(std::move(work));
-    }
+    engine::MainThreadQueue::runOrPost(std::move(work));
+}
+
+// Before start-up and after exit there is no director, and so no window.
+engine::Size windowSize() {
+    const Director* director = engine::Current<Director>::find();
+    return director ? director->windowSize() : engine::Size{};
 }
 
 // Carries the delayed answers. It belongs to no scene, so neither a fade (which runs no actions
@@ -70,7 +73,7 @@ void dispatchWithoutData(const std::string& eventName) {
 // The window size is fixed at start-up, so it is read directly on whatever thread asks.
 float windowSizeX() {
     LOG_DEBUG(logTag, "windowSizeX");
-    const float width = Director::instance().windowSize().width;
+    const float width = windowSize().width;
     LOG_DEBUG(logTag, "windowSizeX %f", width);
     engine::Trace::hostCall("windowSizeX", {}, width);
     return width;
@@ -78,7 +81,7 @@ float windowSizeX() {
 
 float windowSizeY() {
     LOG_DEBUG(logTag, "windowSizeY");
-    const float height = Director::instance().windowSize().height;
+    const float height = windowSize().height;
     LOG_DEBUG(logTag, "windowSizeY %f", height);
     engine::Trace::hostCall("windowSizeY", {}, height);
     return height;

@@ -50,8 +50,6 @@ class PlaySurface : public Layer {
 class KeyControlsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        director().resetForTests();
-        Scheduler::instance().resetForTests();
         engine::MenuFocus::setShown(false);
         View* view = View::create("Game", {640, 960});
         view->setDesignResolutionSize(320, 480, ResolutionPolicy::FixedWidth);
@@ -59,8 +57,6 @@ class KeyControlsTest : public ::testing::Test {
     }
     void TearDown() override {
         engine::MenuFocus::setShown(false);
-        director().resetForTests();
-        Scheduler::instance().resetForTests();
         AutoreleasePool::instance().drain();
     }
     static Director& director() { return Director::instance(); }

@@ -52,7 +52,6 @@ class WindowCaptureTest : public ::testing::Test {
         ASSERT_FALSE(folder.empty());
         engine::FileUtils::instance().setWritablePath(folder.string() + "/");
         engine::Director& director = engine::Director::instance();
-        director.resetForTests();
         director.setView(engine::View::create("Game", engine::Size{deviceWidth, deviceHeight}));
         // Left half red over the black clear colour.
         engine::Scene* scene = engine::Scene::create();
@@ -76,7 +75,6 @@ class WindowCaptureTest : public ::testing::Test {
         engine::MainThreadQueue::instance().runPending();
         loop.reset();
         engine::ScreenCapture::instance().setWaitForEncoder(true);
-        engine::Director::instance().resetForTests();
         engine::AutoreleasePool::instance().drain();
         engine::FileUtils::instance().setWritablePath("");
         if (!folder.empty()) {

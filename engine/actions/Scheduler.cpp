@@ -1,6 +1,7 @@
 #include "engine/actions/Scheduler.h"
 
 #include "engine/actions/Action.h"
+#include "engine/base/Current.h"
 #include "engine/scene/Node.h"
 
 #include <algorithm>
@@ -9,9 +10,20 @@
 namespace engine {
 
 Scheduler& Scheduler::instance() {
-    // Never destroyed: nodes freed during exit still unschedule themselves here.
-    static auto* scheduler = new Scheduler();
-    return *scheduler;
+    return Current<Scheduler>::get("Scheduler");
+}
+
+Scheduler::~Scheduler() {
+    for (auto& entry : updates_) {
+        if (!entry->removed) {
+            entry->target->updateEntry_ = nullptr;
+        }
+    }
+    for (auto& timer : timers_) {
+        if (!timer->removed) {
+            timer->target->timerCount_ = 0;
+        }
+    }
 }
 
 void Scheduler::step(float dt) {
@@ -75,23 +87,6 @@ void Scheduler::stepTimers(float dt) {
         timer.callback(sinceFired);
         target->release();
     }
-}
-
-void Scheduler::resetForTests() {
-    for (auto& entry : updates_) {
-        if (!entry->removed) {
-            entry->target->updateEntry_ = nullptr;
-        }
-    }
-    for (auto& timer : timers_) {
-        if (!timer->removed) {
-            timer->target->timerCount_ = 0;
-        }
-    }
-    updates_.clear();
-    timers_.clear();
-    needsSweep_ = false;
-    actions_.clear();
 }
 
 void Scheduler::scheduleUpdate(Node* target) {

@@ -19,13 +19,17 @@ struct UpdateEntry {
     bool removed = false;
 };
 
-// The process-wide clock of actions and callbacks. One step: every action, then the per-frame
+// The engine runtime's clock of actions and callbacks. One step: every action, then the per-frame
 // updates, then the interval timers. Only targets that are running and not paused take part;
 // the rest keep their place and wait. Anything added during a step takes part from the next
 // step on. Callbacks may add, remove and stop anything, including themselves and their node.
 class Scheduler {
   public:
     static Scheduler& instance();
+    Scheduler() = default;
+    // Drops every action, update and timer, stopping nothing; a node that outlives its
+    // runtime keeps no trace of them.
+    ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
@@ -33,8 +37,6 @@ class Scheduler {
     // True while a step runs: an action run now takes its first step in the next step; one run
     // outside takes its first step in the coming step, with the full dt.
     [[nodiscard]] bool isStepping() const { return stepping_; }
-    // Drops every action, update and timer (stopping nothing), for tests.
-    void resetForTests();
 
     [[nodiscard]] ActionManager& actionManager() { return actions_; }
     // Zero outside a step.
@@ -64,8 +66,6 @@ class Scheduler {
         bool removed = false;
     };
 
-    Scheduler() = default;
-    ~Scheduler() = default;
     void stepUpdates(float dt);
     void stepTimers(float dt);
     void sweep();

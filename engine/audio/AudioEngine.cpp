@@ -1,6 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 
 #include "engine/audio/SilentAudio.h"
+#include "engine/base/Current.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/platform/FileUtils.h"
@@ -11,25 +12,13 @@
 
 namespace engine {
 
-namespace {
-
-std::unique_ptr<AudioEngine>& current() {
-    static std::unique_ptr<AudioEngine> engine;
-    return engine;
-}
-
-} // namespace
-
 AudioEngine& AudioEngine::instance() {
-    auto& engine = current();
-    if (!engine) {
-        engine = std::make_unique<SilentAudio>();
-    }
-    return *engine;
+    return Current<AudioEngine>::get("AudioEngine");
 }
 
 void AudioEngine::setInstance(std::unique_ptr<AudioEngine> engine) {
-    current() = std::move(engine);
+    Owned<AudioEngine>::current("AudioEngine")
+        .replace(engine ? std::move(engine) : std::make_unique<SilentAudio>());
 }
 
 std::string AudioEngine::resolve(const std::string& file) const {

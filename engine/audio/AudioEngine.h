@@ -15,9 +15,9 @@ class AudioEngine {
     AudioEngine& operator=(const AudioEngine&) = delete;
     virtual ~AudioEngine() = default;
 
-    // The process-wide engine; a silent one until setInstance installs another.
+    // The engine runtime's audio; a silent one until setInstance installs another.
     static AudioEngine& instance();
-    // Replaces (and destroys) the current engine; null restores a silent one.
+    // Replaces (and destroys) the runtime's engine; null restores a silent one.
     static void setInstance(std::unique_ptr<AudioEngine> engine);
 
     // Effects. Ids are never 0, so 0 can mean "nothing played".

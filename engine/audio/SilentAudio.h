@@ -9,7 +9,7 @@ namespace engine {
 // Plays nothing but keeps the state a player would have, so the game behaves the same with
 // no audio device and in headless runs: music that was started is "playing" until paused or
 // stopped (a track that cannot be found never plays), and every effect gets a fresh id.
-class SilentAudio final : public AudioEngine {
+class SilentAudio : public AudioEngine {
   public:
     [[nodiscard]] bool isBackgroundMusicPlaying() const override { return hasMusic_ && !paused_; }
 

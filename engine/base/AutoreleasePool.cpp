@@ -1,5 +1,6 @@
 #include "engine/base/AutoreleasePool.h"
 
+#include "engine/base/Current.h"
 #include "engine/base/Ref.h"
 
 #include <algorithm>
@@ -7,10 +8,11 @@
 namespace engine {
 
 AutoreleasePool& AutoreleasePool::instance() {
-    // Never destroyed: static destructors run in no useful order, and objects still waiting
-    // for a drain at exit must not be released into caches that are already gone.
-    static auto* pool = new AutoreleasePool();
-    return *pool;
+    return Current<AutoreleasePool>::get("AutoreleasePool");
+}
+
+AutoreleasePool::~AutoreleasePool() {
+    drain();
 }
 
 void AutoreleasePool::add(Ref* object) {

@@ -10,7 +10,13 @@ class Ref;
 // One pool for the engine thread, drained at the end of every frame.
 class AutoreleasePool {
   public:
+    // The engine runtime's pool.
     static AutoreleasePool& instance();
+    AutoreleasePool() = default;
+    // Releases what is still waiting, while the services it may use still exist.
+    ~AutoreleasePool();
+    AutoreleasePool(const AutoreleasePool&) = delete;
+    AutoreleasePool& operator=(const AutoreleasePool&) = delete;
 
     void add(Ref* object);
     // Releases every object added since the last drain (objects added while draining are

@@ -1,5 +1,6 @@
 #include "engine/media/SpriteFrameCache.h"
 
+#include "engine/base/Current.h"
 #include "engine/base/Log.h"
 #include "engine/media/PropertyList.h"
 #include "engine/media/TextureCache.h"
@@ -171,8 +172,7 @@ bool hasAtlasShape(const PropertyList& root, const std::string& plistName) {
 } // namespace
 
 SpriteFrameCache& SpriteFrameCache::instance() {
-    static SpriteFrameCache cache;
-    return cache;
+    return Current<SpriteFrameCache>::get("SpriteFrameCache");
 }
 
 bool SpriteFrameCache::isAtlasLoaded(const std::string& plist) const {

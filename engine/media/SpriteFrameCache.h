@@ -19,7 +19,9 @@ class PropertyList;
 // pull frames out from under sprites that still show them.
 class SpriteFrameCache {
   public:
+    // The engine runtime's frames.
     static SpriteFrameCache& instance();
+    SpriteFrameCache() = default;
 
     // Loads every frame of an atlas. The texture is looked for next to the plist, then through
     // the search paths. A plist already loaded is a no-op (true). False with a log line naming
@@ -43,7 +45,6 @@ class SpriteFrameCache {
     [[nodiscard]] std::size_t frameCount() const { return frames_.size(); }
 
   private:
-    SpriteFrameCache() = default;
     bool addFrames(const PropertyList& root, const std::string& plistName, Texture* texture);
     [[nodiscard]] std::string loadedAtlasList() const;
 

@@ -1,5 +1,6 @@
 #include "engine/media/TextureCache.h"
 
+#include "engine/base/Current.h"
 #include "engine/base/Log.h"
 #include "engine/media/ImageDecoder.h"
 #include "engine/platform/FileUtils.h"
@@ -9,8 +10,7 @@
 namespace engine {
 
 TextureCache& TextureCache::instance() {
-    static TextureCache cache;
-    return cache;
+    return Current<TextureCache>::get("TextureCache");
 }
 
 void TextureCache::setDecoder(ImageDecoder* decoder) {

@@ -16,7 +16,9 @@ namespace engine {
 // retains what it holds; a texture removed from it lives on while sprites still retain it.
 class TextureCache {
   public:
+    // The engine runtime's textures.
     static TextureCache& instance();
+    TextureCache() = default;
 
     // Resolves through the file search paths, decodes and caches; null with a log line naming
     // the file when it is missing or not a readable image.
@@ -36,7 +38,6 @@ class TextureCache {
     void setDecoder(ImageDecoder* decoder);
 
   private:
-    TextureCache() = default;
     [[nodiscard]] std::string keyFor(const std::string& fileNameOrKey) const;
     Texture* decodeAndCache(const std::uint8_t* bytes, std::size_t size, const std::string& key,
                             Texture::PixelSource source);

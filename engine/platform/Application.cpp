@@ -1,29 +1,23 @@
 #include "engine/platform/Application.h"
 
+#include "engine/base/Current.h"
 #include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
 
-#include <cassert>
-
 namespace engine {
 
-namespace {
-Application* current = nullptr;
-} // namespace
-
 Application::Application() {
-    assert(current == nullptr && "only one Application may exist at a time");
-    current = this;
-}
-
-Application::~Application() {
-    if (current == this) {
-        current = nullptr;
+    if (Current<Application>::install(this) != nullptr) {
+        failTwoAtOnce("Application");
     }
 }
 
+Application::~Application() {
+    Current<Application>::restore(this, nullptr, "Application");
+}
+
 Application* Application::instance() {
-    return current;
+    return Current<Application>::find();
 }
 
 bool Application::launch() {

@@ -1,5 +1,6 @@
 #include "engine/platform/FileUtils.h"
 
+#include "engine/base/Current.h"
 #include "engine/base/Log.h"
 
 #include <cerrno>
@@ -47,8 +48,7 @@ std::string defaultWritablePath() {
 } // namespace
 
 FileUtils& FileUtils::instance() {
-    static FileUtils fileUtils;
-    return fileUtils;
+    return Current<FileUtils>::get("FileUtils");
 }
 
 void FileUtils::setResourceRoot(std::string path) {

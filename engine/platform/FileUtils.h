@@ -18,7 +18,9 @@ namespace engine {
 // Safe to call from any thread.
 class FileUtils {
   public:
+    // The engine runtime's files.
     static FileUtils& instance();
+    FileUtils() = default;
 
     void setResourceRoot(std::string path);
     std::string resourceRoot() const;
@@ -42,8 +44,6 @@ class FileUtils {
     void setWritablePath(std::string directory);
 
   private:
-    FileUtils() = default;
-
     mutable std::mutex mutex;
     std::string root;
     std::vector<std::string> paths;

@@ -1,13 +1,61 @@
 #include "engine/platform/MainThreadQueue.h"
 
+#include "engine/base/Current.h"
+
 namespace engine {
 
-MainThreadQueue& MainThreadQueue::instance() {
-    static MainThreadQueue queue;
-    return queue;
+namespace {
+
+// Held while the current queue is made or unmade, and while another thread hands work over,
+// so a hand-over never reaches a queue that is going away.
+std::mutex& handOver() {
+    static std::mutex mutex;
+    return mutex;
 }
 
-MainThreadQueue::MainThreadQueue() = default;
+// Handed over while no queue existed; under handOver().
+std::vector<std::function<void()>>& waiting() {
+    static std::vector<std::function<void()>> functions;
+    return functions;
+}
+
+} // namespace
+
+MainThreadQueue& MainThreadQueue::instance() {
+    return Current<MainThreadQueue>::get("MainThreadQueue");
+}
+
+MainThreadQueue::MainThreadQueue() {
+    std::lock_guard lock(handOver());
+    previous_ = Current<MainThreadQueue>::install(this);
+    if (previous_ == nullptr) {
+        pending_.swap(waiting());
+    }
+}
+
+MainThreadQueue::~MainThreadQueue() {
+    std::lock_guard lock(handOver());
+    Current<MainThreadQueue>::restore(this, previous_, "MainThreadQueue");
+}
+
+void MainThreadQueue::runOrPost(std::function<void()> function) {
+    if (!function) {
+        return;
+    }
+    std::unique_lock lock(handOver());
+    MainThreadQueue* queue = Current<MainThreadQueue>::find();
+    if (queue == nullptr) {
+        waiting().push_back(std::move(function));
+        return;
+    }
+    if (!queue->isEngineThread()) {
+        queue->post(std::move(function));
+        return;
+    }
+    // Only the engine thread unmakes the queue, and it is here.
+    lock.unlock();
+    function();
+}
 
 void MainThreadQueue::post(std::function<void()> function) {
     if (!function) {

@@ -1,5 +1,6 @@
 #include "engine/platform/UserDefault.h"
 
+#include "engine/base/Current.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/platform/DurableFile.h"
@@ -24,18 +25,16 @@ bool exists(const std::string& path) {
 } // namespace
 
 UserDefault& UserDefault::instance() {
-    static UserDefault store;
-    return store;
+    return Current<UserDefault>::get("UserDefault");
 }
 
-void UserDefault::resetForTests(std::string directory) {
-    UserDefault& store = instance();
-    std::lock_guard lock(store.mutex);
-    store.loaded = false;
-    store.requestedDirectory = std::move(directory);
-    store.path.clear();
-    store.fileIsGood = false;
-    store.values.clear();
+void UserDefault::useFolder(std::string directory) {
+    std::lock_guard lock(mutex);
+    loaded = false;
+    requestedDirectory = std::move(directory);
+    path.clear();
+    fileIsGood = false;
+    values.clear();
 }
 
 std::string UserDefault::filePath() {

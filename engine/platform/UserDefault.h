@@ -29,7 +29,9 @@ class UserDefault {
     // Far more than any store holds; a flush that would write more fails.
     static constexpr std::size_t maxFileBytes = 8u << 20;
 
+    // The engine runtime's store.
     static UserDefault& instance();
+    UserDefault() = default;
 
     bool getBoolForKey(std::string_view key, bool defaultValue = false);
     void setBoolForKey(std::string_view key, bool value);
@@ -41,11 +43,10 @@ class UserDefault {
     std::string filePath();
 
     // Drops everything in memory; the next use loads again from directory (or, when empty,
-    // from the writable path of that moment).
-    static void resetForTests(std::string directory = {});
+    // from the writable path of that moment), as the next process would.
+    void useFolder(std::string directory);
 
   private:
-    UserDefault() = default;
     void loadLocked();
     bool flushLocked();
     bool loadCopy(const std::string& path, bool& existed);

@@ -1,5 +1,6 @@
 #include "engine/render/ScreenCapture.h"
 
+#include "engine/base/Current.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/platform/FileUtils.h"
@@ -57,9 +58,10 @@ void captureScreen(CaptureCallback callback, const std::string& fileName) {
 }
 
 ScreenCapture& ScreenCapture::instance() {
-    static ScreenCapture capture;
-    return capture;
+    return Current<ScreenCapture>::get("ScreenCapture");
 }
+
+ScreenCapture::ScreenCapture() = default;
 
 ScreenCapture::~ScreenCapture() {
     {

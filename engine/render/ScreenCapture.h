@@ -36,7 +36,10 @@ class ScreenCapture {
     using PngWriter = std::function<bool(
         const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height)>;
 
+    // The engine runtime's captures.
     static ScreenCapture& instance();
+    ScreenCapture();
+    // Waits for the worker; what it had not answered is dropped.
     ~ScreenCapture();
     ScreenCapture(const ScreenCapture&) = delete;
     ScreenCapture& operator=(const ScreenCapture&) = delete;
@@ -67,7 +70,6 @@ class ScreenCapture {
         CaptureCallback callback;
         std::string fullPath;
     };
-    ScreenCapture() = default;
     static void onFrameDrawn(Renderer& renderer);
     // Asks whatever draws the frames to call onFrameDrawn after its next drawing.
     static void waitForNextDraw();

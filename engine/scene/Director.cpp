@@ -4,6 +4,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/ContentScale.h"
+#include "engine/base/Current.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/platform/MainThreadQueue.h"
@@ -31,17 +32,17 @@ bool isEngineNodeClass(std::string_view name) {
 } // namespace
 
 Director& Director::instance() {
-    static Director director;
-    return director;
+    return Current<Director>::get("Director");
 }
 
-// Whichever thread first asks for the director (a host's window-size question, say) is not
-// the engine's thread for it: the platform names that thread.
+// A fresh director's frames count from 0, in the trace too.
 Director::Director() {
+    Trace::setFrame(0);
     registerSource(this);
 }
 
 Director::~Director() {
+    end();
     registerSource(nullptr);
 }
 

@@ -38,7 +38,10 @@ class Director final : public AfterDraw {
   public:
     static constexpr float frameStep = 1.0f / 60.0f;
 
+    // The engine runtime's director.
     static Director& instance();
+    Director();
+    // Ends the scenes still running, while the services they use still exist.
     ~Director();
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
@@ -121,7 +124,6 @@ class Director final : public AfterDraw {
         bool pressed = false;
     };
 
-    Director();
     void dispatchQueuedInput();
     void releaseScenes();
     void applyPendingScene();

@@ -23,6 +23,7 @@ PLACES = [
     ("scene/", "scene"),
     ("actions/", "scene"),
     ("events/", "scene"),
+    ("runtime/", "runtime"),
     ("backends/", "sdl"),
 ]
 MAY_USE = {
@@ -30,6 +31,7 @@ MAY_USE = {
     "platform": {"base", "platform"},
     "jni": {"base", "jni"},
     "scene": {"base", "platform", "scene"},
+    "runtime": {"base", "platform", "scene", "runtime"},
     "sdl": {"base", "platform", "sdl"},
 }
 # Folders inside the scene layer that still include each other: nodes run actions and take

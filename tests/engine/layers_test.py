@@ -43,6 +43,9 @@ class LayersTest(unittest.TestCase):
              {"platform/JniHelper.cpp": '#include "engine/platform/FileUtils.h"\n'},
              "layer jni may not use layer platform"),
             ("a folder outside every layer", {"physics/World.cpp": "\n"}, "in no layer"),
+            ("a service reaching the runtime that owns it",
+             {"scene/Node.cpp": '#include "engine/runtime/Runtime.h"\n'},
+             "layer scene may not use layer runtime"),
         ]
         for name, extra, message in cases:
             with self.subTest(name):

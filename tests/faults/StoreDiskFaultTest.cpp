@@ -67,7 +67,7 @@ TEST(StoreDiskFaultTest, AFailedFlushKeepsValuesAndTheOldFile) {
             ASSERT_TRUE(PrivateMounts::mountTmpfs(folder, 64)) << PrivateMounts::reason();
         }
 
-        UserDefault::resetForTests(folder);
+        UserDefault::instance().useFolder(folder);
         UserDefault& store = UserDefault::instance();
         store.setIntegerForKey("score", 1);
         ASSERT_TRUE(store.flush());
@@ -118,10 +118,9 @@ TEST(StoreDiskFaultTest, AFailedFlushKeepsValuesAndTheOldFile) {
             fs::create_directories(folder);
         }
         EXPECT_TRUE(store.flush());
-        UserDefault::resetForTests(folder);
+        UserDefault::instance().useFolder(folder);
         EXPECT_EQ(UserDefault::instance().getIntegerForKey("score"), 2);
         EXPECT_TRUE(UserDefault::instance().getBoolForKey("sound"));
-        UserDefault::resetForTests();
         if (mounts && c.fault == DiskFault::ReadOnly) {
             EXPECT_TRUE(PrivateMounts::unmount(folder)) << PrivateMounts::reason();
         }

@@ -49,7 +49,7 @@ std::int64_t storedFlushCount() {
 // Runs in the child: goes on from the stored state, one game write (which flushes) at a time.
 [[noreturn]] void writeForever(const std::string& folder, int reportFd) {
     engine::Log::setSink([](engine::LogLevel, std::string_view, std::string_view) {});
-    UserDefault::resetForTests(folder);
+    UserDefault::instance().useFolder(folder);
     std::int64_t n = storedFlushCount();
     while (true) {
         ++n;
@@ -110,7 +110,7 @@ TEST(StoreKillTest, TwoHundredKillsNeverLoseAFlushOrDamageTheStore) {
             killsAfterAFlush += 1;
         }
 
-        UserDefault::resetForTests(folder.path);
+        UserDefault::instance().useFolder(folder.path);
         LogCapture log;
         const std::int64_t stored = storedFlushCount();
         ASSERT_TRUE(log.lines.empty()) << "round " << round << ":\n" << log.joined();
@@ -123,7 +123,6 @@ TEST(StoreKillTest, TwoHundredKillsNeverLoseAFlushOrDamageTheStore) {
         }
         durable = stored;
     }
-    UserDefault::resetForTests();
 
     // Each load removed what the kill before it left half written, so nothing piles up.
     const std::string store = folder.path + UserDefault::fileName;

@@ -2,6 +2,7 @@
 #include "engine/base/Log.h"
 #include "engine/media/SpriteFrameCache.h"
 #include "engine/media/Texture.h"
+#include "engine/runtime/Runtime.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         engine::Log::setLevel(engine::LogLevel::Off);
         return new engine::Texture("fuzz.png", 64, 64, std::vector<std::uint8_t>(64 * 64 * 4));
     }();
+    // Each input in a runtime of its own, so nothing one input left reaches the next.
+    const engine::Runtime runtime;
     engine::SpriteFrameCache& cache = engine::SpriteFrameCache::instance();
     if (cache.addSpriteFramesWithData(reinterpret_cast<const char*>(data), size, "fuzz.plist",
                                       texture)) {
@@ -29,6 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
-    cache.removeAll();
     return 0;
 }

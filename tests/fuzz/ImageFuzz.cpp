@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/media/Texture.h"
 #include "engine/media/TextureCache.h"
+#include "engine/runtime/Runtime.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)quiet;
+    // Each input in a runtime of its own, so nothing one input left reaches the next.
+    const engine::Runtime runtime;
     engine::TextureCache& cache = engine::TextureCache::instance();
     if (const engine::Texture* texture = cache.addImageData(data, size, "fuzz.png")) {
         // A texture that loaded must hold exactly the pixels its size says.
@@ -25,6 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
-    cache.removeAll();
     return 0;
 }

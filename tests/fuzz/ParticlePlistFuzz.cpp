@@ -3,7 +3,7 @@
 #include "engine/backends/sdl/SdlBackends.h"
 #include "engine/base/Log.h"
 #include "engine/media/ParticleConfig.h"
-#include "engine/media/TextureCache.h"
+#include "engine/runtime/Runtime.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,12 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)quiet;
+    // Each input in a runtime of its own, so nothing one input left reaches the next.
+    const engine::Runtime runtime;
     const auto config =
         engine::ParticleConfig::loadData(reinterpret_cast<const char*>(data), size, "fuzz.plist");
     if (config && (config->maxParticles < 1 || !config->texture ||
                    config->maxParticles > engine::ParticleConfig::maxParticlesLimit)) {
         std::abort();
     }
-    engine::TextureCache::instance().removeAll();
     return 0;
 }

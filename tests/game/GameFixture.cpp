@@ -213,14 +213,10 @@ void GameFixture::SetUp() {
     TextureCache::instance().setDecoder(&squareDecoder);
     Log::setLevel(LogLevel::Error);
 
-    Director::instance().resetForTests();
-    Scheduler::instance().resetForTests();
-    AutoreleasePool::instance().drain();
     FileUtils& files = FileUtils::instance();
     files.setResourceRoot(resourceDir);
     files.setSearchPaths({"particle", "images", "data", "fonts", "sounds", "images/patterns"});
     files.setWritablePath(dataDir);
-    UserDefault::resetForTests(dataDir);
 
     auto recording = std::make_unique<RecordingAudio>();
     audio = recording.get();
@@ -245,25 +241,18 @@ void GameFixture::SetUp() {
     useDevice({1080, 1920});
 }
 
+// The test's runtime goes after this; the scenes go first, as the runner ends them, while the
+// recording audio, the box font and the folders still exist.
 void GameFixture::TearDown() {
-    Director::instance().resetForTests();
-    Scheduler::instance().resetForTests();
-    AutoreleasePool::instance().drain();
+    Director::instance().end();
     ScreenCapture::instance().waitForWorkers();
-    ScreenCapture::instance().setPngWriter({});
-    SpriteFrameCache::instance().removeAll();
-    TextureCache::instance().removeAll();
-    TextureCache::instance().setDecoder(nullptr);
     Log::setLevel(LogLevel::Info);
     SoundManager::resetForTests();
     GameViewHelper::resetForTests();
     Trace::close();
-    AudioEngine::setInstance(nullptr);
     audio = nullptr;
     Label::setFontRasterizer(nullptr);
     unseedRandom();
-    UserDefault::resetForTests(dataDir);
-    FileUtils::instance().setWritablePath("");
     std::error_code ignored;
     fs::remove_all(root_, ignored);
 }

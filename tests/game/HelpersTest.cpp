@@ -180,7 +180,7 @@ TEST_F(SoundManagerTest, SwitchesAreWrittenWithoutAFlushAndReadBack) {
     EXPECT_EQ(traceLines("\"key\":\"music_state\",\"value\":true").size(), 1u);
     EXPECT_EQ(storeFlushes(), 0);
     PrivateUserDefault::setPlayCount(1); // the next flush carries them
-    UserDefault::resetForTests(dataDir);
+    UserDefault::instance().useFolder(dataDir);
     SoundManager::resetForTests();
     EXPECT_FALSE(SoundManager::getInstance()->isSoundEnable());
     EXPECT_FALSE(SoundManager::getInstance()->isBackgroundMusicEnable());

@@ -94,8 +94,7 @@ class ScreenCaptureLooksTest : public ::testing::TestWithParam<Device> {
     void launchOn(Device device) {
         finishDevice();
         Director::instance().resetForTests();
-        Scheduler::instance().resetForTests();
-        UserDefault::resetForTests(dataDir_);
+        UserDefault::instance().useFolder(dataDir_);
         FileUtils& files = FileUtils::instance();
         files.setResourceRoot(std::string(CLOUDSTEPPER_RESOURCES) + "/");
         files.setWritablePath(dataDir_);
@@ -116,7 +115,6 @@ class ScreenCaptureLooksTest : public ::testing::TestWithParam<Device> {
             application_.reset();
         }
         Director::instance().resetForTests();
-        Scheduler::instance().resetForTests();
         AutoreleasePool::instance().drain();
         SpriteFrameCache::instance().removeAll();
         TextureCache::instance().removeAll();

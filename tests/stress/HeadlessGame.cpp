@@ -66,14 +66,9 @@ HeadlessGame::HeadlessGame(const Setup& setup) {
                 problems_.push_back(std::string(tag) + ": " + std::string(message));
             }
         });
-    Director::instance().resetForTests();
-    engine::Scheduler::instance().resetForTests();
-    engine::AutoreleasePool::instance().drain();
-
     engine::FileUtils& files = engine::FileUtils::instance();
     files.setResourceRoot(std::string(CLOUDSTEPPER_RESOURCES) + "/");
     files.setWritablePath(dataDir_);
-    engine::UserDefault::resetForTests(dataDir_);
     engine::seedRandom(setup.seed);
     engine::setDeterministicClock(true);
     if (setup.keepTrace) {
@@ -98,20 +93,12 @@ HeadlessGame::~HeadlessGame() {
     }
     Director::instance().end();
     loop_.reset();
-    Director::instance().resetForTests();
-    engine::Scheduler::instance().resetForTests();
-    engine::AutoreleasePool::instance().drain();
     application_.reset();
-    engine::SpriteFrameCache::instance().removeAll();
-    engine::TextureCache::instance().removeAll();
     SoundManager::resetForTests();
     GameViewHelper::resetForTests();
-    engine::AudioEngine::setInstance(nullptr);
     engine::Trace::close();
     engine::unseedRandom();
     engine::setDeterministicClock(false);
-    engine::UserDefault::resetForTests(dataDir_);
-    engine::FileUtils::instance().setWritablePath("");
     engine::Log::setSink({});
     engine::Log::setLevel(engine::LogLevel::Info);
     if (!dataDir_.empty()) {

@@ -3,6 +3,7 @@
 #include "engine/base/Trace.h"
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
+#include "engine/runtime/Runtime.h"
 
 #include <cstdint>
 #include <memory>
@@ -75,6 +76,9 @@ class HeadlessGame {
     [[nodiscard]] std::vector<std::string> problems() const;
 
   private:
+    // The game's own engine runtime, first so that it goes last, as the runner's does: each
+    // game starts from fresh services, whatever ran before it in the test.
+    engine::Runtime runtime_;
     struct PendingUp {
         int finger;
         engine::Vec2 location;

@@ -38,7 +38,7 @@ TEST(ApplicationTest, TheStoreIsFlushedAfterTheBackgroundCallbackAndAtExit) {
         ("application-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    UserDefault::resetForTests(folder.string());
+    UserDefault::instance().useFolder(folder.string());
 
     std::vector<std::string> log;
     Trace::openSink([&](std::string_view line) {
@@ -60,8 +60,7 @@ TEST(ApplicationTest, TheStoreIsFlushedAfterTheBackgroundCallbackAndAtExit) {
               (std::vector<std::string>{"launch", "background", "flush", "foreground", "flush"}));
 
     // What the background callback wrote is on disk: a fresh store reads it back.
-    UserDefault::resetForTests(folder.string());
+    UserDefault::instance().useFolder(folder.string());
     EXPECT_FALSE(UserDefault::instance().getBoolForKey("sound_state", true));
-    UserDefault::resetForTests();
     std::filesystem::remove_all(folder);
 }

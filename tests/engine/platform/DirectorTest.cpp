@@ -21,8 +21,6 @@ namespace {
 class DirectorTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Director::instance().resetForTests();
-        Scheduler::instance().resetForTests();
         View* view = View::create("Game", {640, 960});
         view->setDesignResolutionSize(320, 480, ResolutionPolicy::FixedWidth);
         director().setView(view);
@@ -30,8 +28,6 @@ class DirectorTest : public ::testing::Test {
     }
     void TearDown() override {
         Trace::close();
-        director().resetForTests();
-        Scheduler::instance().resetForTests();
         AutoreleasePool::instance().drain();
     }
     static Director& director() { return Director::instance(); }

@@ -26,7 +26,7 @@ std::string keyName(int i) {
 // Runs in the child: counts up from what is stored, writing every key and flushing each time.
 [[noreturn]] void countForever(const std::string& folder) {
     Log::setSink([](LogLevel, std::string_view, std::string_view) {});
-    UserDefault::resetForTests(folder);
+    UserDefault::instance().useFolder(folder);
     UserDefault& store = UserDefault::instance();
     std::int32_t k = store.getIntegerForKey("counter", 0);
     while (true) {
@@ -66,7 +66,7 @@ TEST(UserDefaultCrashTest, AKillAtAnyMomentLeavesAWholeState) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself (a flush failed?)";
         killsMidRun += 1;
 
-        UserDefault::resetForTests(folder.path);
+        UserDefault::instance().useFolder(folder.path);
         LogCapture log;
         UserDefault& store = UserDefault::instance();
         const std::int32_t k = store.getIntegerForKey("counter", 0);
@@ -80,7 +80,6 @@ TEST(UserDefaultCrashTest, AKillAtAnyMomentLeavesAWholeState) {
         ASSERT_EQ(store.getBoolForKey("odd", false), k % 2 == 1) << "round " << round;
         lastSeen = k;
     }
-    UserDefault::resetForTests();
 
     for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
         EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos)

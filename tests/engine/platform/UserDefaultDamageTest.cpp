@@ -62,11 +62,8 @@ std::vector<Damage> damages() {
 
 class UserDefaultDamageTest : public ::testing::Test {
   protected:
-    void SetUp() override { UserDefault::resetForTests(folder.path); }
-    void TearDown() override {
-        DurableFile::setOperationHookForTests({});
-        UserDefault::resetForTests();
-    }
+    void SetUp() override { UserDefault::instance().useFolder(folder.path); }
+    void TearDown() override { DurableFile::setOperationHookForTests({}); }
 
     std::string storePath() const { return folder.path + UserDefault::fileName; }
 
@@ -75,7 +72,7 @@ class UserDefaultDamageTest : public ::testing::Test {
     // again. Returns where the damaged file was kept.
     std::string expectSetAsideForTheBackup(const std::string& reason) {
         namespace fs = std::filesystem;
-        UserDefault::resetForTests(folder.path);
+        UserDefault::instance().useFolder(folder.path);
         std::string aside = storePath() + ".damaged-1";
         {
             LogCapture log;
@@ -88,7 +85,7 @@ class UserDefaultDamageTest : public ::testing::Test {
         }
         store.setIntegerForKey("a", 3);
         EXPECT_TRUE(store.flush());
-        UserDefault::resetForTests(folder.path);
+        UserDefault::instance().useFolder(folder.path);
         EXPECT_EQ(store.getIntegerForKey("a", -1), 3);
         return aside;
     }
@@ -97,7 +94,7 @@ class UserDefaultDamageTest : public ::testing::Test {
     void startOver() {
         std::filesystem::remove_all(folder.path);
         std::filesystem::create_directories(folder.path);
-        UserDefault::resetForTests(folder.path);
+        UserDefault::instance().useFolder(folder.path);
     }
 
     // Fails every operation of this kind that writes the store (a rename: the one onto it).
@@ -202,7 +199,7 @@ TEST_F(UserDefaultDamageTest, AFailedFlushKeepsTheOldFileAndTheValuesInMemory) {
         // Once the fault is gone the kept value reaches the disk with the next flush.
         DurableFile::setOperationHookForTests({});
         ASSERT_TRUE(store.flush());
-        UserDefault::resetForTests(folder.path);
+        UserDefault::instance().useFolder(folder.path);
         EXPECT_EQ(store.getIntegerForKey("a"), 2);
     }
 }
@@ -228,7 +225,7 @@ TEST_F(UserDefaultDamageTest, AStoreTooLargeToBeReadBackIsNotWritten) {
 
 TEST_F(UserDefaultDamageTest, FlushIntoAMissingFolderFailsUntilItExists) {
     const std::string missing = folder.path + "not-yet/";
-    UserDefault::resetForTests(missing);
+    UserDefault::instance().useFolder(missing);
     store.setBoolForKey("sound_state", true);
     LogCapture log;
     EXPECT_FALSE(store.flush());
@@ -238,7 +235,7 @@ TEST_F(UserDefaultDamageTest, FlushIntoAMissingFolderFailsUntilItExists) {
 
     std::filesystem::create_directories(missing);
     ASSERT_TRUE(store.flush());
-    UserDefault::resetForTests(missing);
+    UserDefault::instance().useFolder(missing);
     EXPECT_TRUE(store.getBoolForKey("sound_state"));
 }
 
@@ -306,7 +303,7 @@ TEST_F(UserDefaultDamageTest, LinksPlantedAtTemporaryNamesAreNeverFollowed) {
 
     EXPECT_EQ(readBytes(victim), "not the store's to write");
     EXPECT_EQ(std::filesystem::hard_link_count(victim), 1u);
-    UserDefault::resetForTests(folder.path);
+    UserDefault::instance().useFolder(folder.path);
     EXPECT_EQ(store.getIntegerForKey("a", -1), 3);
 }
 
@@ -319,7 +316,7 @@ TEST_F(UserDefaultDamageTest, WithoutHardLinksTheBackupIsASyncedCopy) {
     EXPECT_EQ(std::filesystem::hard_link_count(storePath() + ".bak"), 1u);
 
     writeBytes(storePath(), "damaged");
-    UserDefault::resetForTests(folder.path);
+    UserDefault::instance().useFolder(folder.path);
     EXPECT_EQ(store.getIntegerForKey("a", -1), 1) << "expected the backup's value";
 }
 
@@ -335,7 +332,7 @@ TEST_F(UserDefaultDamageTest, TemporaryFilesOfAKilledFlushAreRemovedAtLoad) {
     for (const std::string& name : others) {
         writeBytes(name, "not the store's");
     }
-    UserDefault::resetForTests(folder.path);
+    UserDefault::instance().useFolder(folder.path);
     EXPECT_EQ(store.getIntegerForKey("a", -1), 2);
     for (const std::string& name : stale) {
         EXPECT_FALSE(std::filesystem::exists(name)) << name;

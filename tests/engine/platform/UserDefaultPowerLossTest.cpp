@@ -50,7 +50,7 @@ int generationHeld(UserDefault& store) {
 
 TEST(UserDefaultPowerLossTest, EveryCutOfAFlushOpensAsBeforeOrAfterIt) {
     TemporaryFolder folder;
-    UserDefault::resetForTests(folder.path);
+    UserDefault::instance().useFolder(folder.path);
     UserDefault& store = UserDefault::instance();
     ASSERT_EQ(store.getIntegerForKey("generation", 0), 0);
 
@@ -70,7 +70,7 @@ TEST(UserDefaultPowerLossTest, EveryCutOfAFlushOpensAsBeforeOrAfterIt) {
     std::set<int> generationsSeen;
     for (const auto& state : crashStates({}, operations)) {
         putOnDisk(folder.path, state.files);
-        UserDefault::resetForTests(folder.path);
+        UserDefault::instance().useFolder(folder.path);
         LogCapture log;
         const int flushesDone =
             static_cast<int>(std::count_if(doneAt.begin(), doneAt.end(), [&](std::size_t at) {
@@ -88,7 +88,6 @@ TEST(UserDefaultPowerLossTest, EveryCutOfAFlushOpensAsBeforeOrAfterIt) {
         }
         generationsSeen.insert(held);
     }
-    UserDefault::resetForTests();
     // Cuts landed before, between and after the flushes, or the states above checked little.
     EXPECT_EQ(generationsSeen, (std::set<int>{0, 1, 2, 3}));
 }

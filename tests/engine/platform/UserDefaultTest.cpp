@@ -21,11 +21,8 @@ namespace {
 
 class UserDefaultTest : public ::testing::Test {
   protected:
-    void SetUp() override { UserDefault::resetForTests(folder.path); }
-    void TearDown() override {
-        Trace::close();
-        UserDefault::resetForTests();
-    }
+    void SetUp() override { UserDefault::instance().useFolder(folder.path); }
+    void TearDown() override { Trace::close(); }
 
     // The values on disk right now, read the way a fresh launch would.
     StoreFile::Values valuesOnDisk() {
@@ -68,7 +65,7 @@ TEST_F(UserDefaultTest, ValuesSurviveAReload) {
     }
     ASSERT_TRUE(store.flush());
 
-    UserDefault::resetForTests(folder.path);
+    UserDefault::instance().useFolder(folder.path);
     for (const auto& item : cases) {
         if (const bool* flag = std::get_if<bool>(&item.value)) {
             EXPECT_EQ(store.getBoolForKey(item.key, !*flag), *flag) << "key " << item.key;
@@ -103,7 +100,7 @@ TEST_F(UserDefaultTest, UnflushedWritesStayInMemoryUntilTheNextFlush) {
 
     // A kill before a flush loses only what was never flushed.
     store.setBoolForKey("music_state", true);
-    UserDefault::resetForTests(folder.path);
+    UserDefault::instance().useFolder(folder.path);
     EXPECT_FALSE(store.getBoolForKey("music_state"));
     EXPECT_TRUE(store.getBoolForKey("sound_state"));
 }
@@ -111,7 +108,7 @@ TEST_F(UserDefaultTest, UnflushedWritesStayInMemoryUntilTheNextFlush) {
 TEST_F(UserDefaultTest, LoadsFromTheWritablePathOfTheMomentOfFirstUse) {
     TemporaryFolder dataFolder;
     FileUtils::instance().setWritablePath(dataFolder.path + "data");
-    UserDefault::resetForTests();
+    store.useFolder({});
     store.setBoolForKey("sound_state", true);
     ASSERT_TRUE(store.flush());
     FileUtils::instance().setWritablePath("");

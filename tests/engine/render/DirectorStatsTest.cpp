@@ -52,13 +52,10 @@ class DirectorStatsTest : public ::testing::Test {
         setContentScaleFactor(2);
         renderer = OffscreenRenderer::create(testing::targetSide, testing::targetSide);
         ASSERT_NE(renderer, nullptr);
-        Scheduler::instance().resetForTests();
         freshDirector();
     }
     void TearDown() override {
         Trace::close();
-        director().resetForTests();
-        Scheduler::instance().resetForTests();
         AutoreleasePool::instance().drain();
         setContentScaleFactor(1);
         if (!fontRoot.empty()) {

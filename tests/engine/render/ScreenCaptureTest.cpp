@@ -76,7 +76,6 @@ class ScreenCaptureTest : public ::testing::Test {
         folder = std::string(mkdtemp(pattern)) + "/";
         FileUtils::instance().setWritablePath(folder);
         Director& director = Director::instance();
-        director.resetForTests();
         director.setView(View::create("capture test", Size{120, 80}));
         // Left half red, right half the black clear colour.
         Scene* scene = Scene::create();
@@ -98,7 +97,6 @@ class ScreenCaptureTest : public ::testing::Test {
         ScreenCapture::instance().setWaitForEncoder(true);
         ScreenCapture::instance().setPngWriter({});
         Trace::close();
-        Director::instance().resetForTests();
         AutoreleasePool::instance().drain();
         std::filesystem::remove_all(folder);
     }

@@ -78,8 +78,6 @@ constexpr Color4B blue{0, 0, 255, 255};
 class FadeTransitionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        director().resetForTests();
-        Scheduler::instance().resetForTests();
         View* view = View::create("Game", {640, 960});
         view->setDesignResolutionSize(320, 480, ResolutionPolicy::FixedWidth);
         director().setView(view);
@@ -94,11 +92,10 @@ class FadeTransitionTest : public ::testing::Test {
         log.clear();
         trace.clear();
     }
+    // The scenes go while the log their layers write to still exists.
     void TearDown() override {
         Trace::close();
-        director().resetForTests();
-        Scheduler::instance().resetForTests();
-        AutoreleasePool::instance().drain();
+        director().end();
     }
     static Director& director() { return Director::instance(); }
     void step(int frames = 1) {

@@ -17,19 +17,13 @@ namespace {
 class LayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        director().resetForTests();
-        Scheduler::instance().resetForTests();
         View* view = View::create("Game", {640, 960});
         view->setDesignResolutionSize(320, 480, ResolutionPolicy::FixedWidth);
         director().setView(view);
         scene = Scene::create();
         director().runWithScene(scene);
     }
-    void TearDown() override {
-        director().resetForTests();
-        Scheduler::instance().resetForTests();
-        AutoreleasePool::instance().drain();
-    }
+    void TearDown() override { AutoreleasePool::instance().drain(); }
     static Director& director() { return Director::instance(); }
     static EventDispatcher& dispatcher() { return director().eventDispatcher(); }
     void tap(Vec2 at, int id = 1) {

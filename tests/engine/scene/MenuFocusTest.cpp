@@ -48,8 +48,6 @@ class SwallowingLayer : public Layer {
 class MenuFocusTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        director().resetForTests();
-        Scheduler::instance().resetForTests();
         MenuFocus::setShown(false);
         View* view = View::create("Game", {640, 960});
         view->setDesignResolutionSize(320, 480, ResolutionPolicy::FixedWidth);
@@ -75,8 +73,6 @@ class MenuFocusTest : public ::testing::Test {
     }
     void TearDown() override {
         MenuFocus::setShown(false);
-        director().resetForTests();
-        Scheduler::instance().resetForTests();
         AutoreleasePool::instance().drain();
     }
     static Director& director() { return Director::instance(); }

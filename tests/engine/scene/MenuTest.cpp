@@ -79,8 +79,6 @@ Node* imageOfSize(float width, float height) {
 class MenuTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        director().resetForTests();
-        Scheduler::instance().resetForTests();
         View* view = View::create("Game", {640, 960});
         view->setDesignResolutionSize(320, 480, ResolutionPolicy::FixedWidth);
         director().setView(view);
@@ -97,11 +95,7 @@ class MenuTest : public ::testing::Test {
         menu->setPosition(160, 240);
         scene->addChild(menu, 1);
     }
-    void TearDown() override {
-        director().resetForTests();
-        Scheduler::instance().resetForTests();
-        AutoreleasePool::instance().drain();
-    }
+    void TearDown() override { AutoreleasePool::instance().drain(); }
     static Director& director() { return Director::instance(); }
     void finger(TouchPhase phase, Vec2 at, int id = 1) {
         director().queueTouch(phase, id, at);

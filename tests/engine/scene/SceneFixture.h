@@ -20,7 +20,6 @@ inline constexpr float frameStep = 1.0f / 60;
 class SceneFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Scheduler::instance().resetForTests();
         engine::AutoreleasePool::instance().drain();
         baseline_ = engine::Ref::liveCount();
         root = engine::Node::create();
@@ -35,7 +34,6 @@ class SceneFixture : public ::testing::Test {
         root->cleanup();
         root->release();
         root = nullptr;
-        engine::Scheduler::instance().resetForTests();
         engine::AutoreleasePool::instance().drain();
         EXPECT_EQ(engine::Ref::liveCount(), baseline_) << "objects left alive by the test";
     }

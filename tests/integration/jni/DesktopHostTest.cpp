@@ -7,6 +7,7 @@
 #include "engine/base/Value.h"
 #include "engine/events/EventCustom.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -153,8 +154,9 @@ TEST(DesktopHost, EveryCallPrintsOneLine) {
 
 TEST(DesktopHost, PermissionRequestIsAnsweredLaterFromAThreadOfItsOwn) {
     for (const char* answer : {"false", "true"}) {
+        // Each answer in a runtime of its own (runMain's tests in this program make theirs).
+        engine::Runtime runtime;
         Director& director = Director::instance();
-        director.resetForTests();
         std::vector<std::optional<bool>> received;
         const std::thread::id engineThread = std::this_thread::get_id();
         director.eventDispatcher().addCustomEventListener(
@@ -188,7 +190,6 @@ TEST(DesktopHost, PermissionRequestIsAnsweredLaterFromAThreadOfItsOwn) {
         EXPECT_EQ(output.take(), std::string("host: requestPermissionExternalStorage()\n") +
                                      "host: requestPermissionsResultExternalStorage(" + answer +
                                      ")\nhost: permissionCheckExternalStorage()\n");
-        director.resetForTests();
     }
 }
 

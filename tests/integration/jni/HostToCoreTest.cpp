@@ -8,6 +8,7 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/View.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -30,15 +31,17 @@ struct ReceivedEvent {
 
 class HostToCore : public ::testing::Test {
   protected:
+    // Each SetUp makes a fresh runtime and TearDown ends it (runMain's tests in this program
+    // make their own), so a test that starts over per case calls both.
     void SetUp() override {
-        Director::instance().resetForTests();
+        runtime_.emplace();
         engineThread_ = std::this_thread::get_id();
         events_.clear();
         for (const char* name : {"PermissionsResultExternalStorage", "ShareDeHint", "XXXXX"}) {
             listen(name);
         }
     }
-    void TearDown() override { Director::instance().resetForTests(); }
+    void TearDown() override { runtime_.reset(); }
 
     void listen(const std::string& name) {
         Director::instance().eventDispatcher().addCustomEventListener(
@@ -85,6 +88,7 @@ class HostToCore : public ::testing::Test {
         env->DeleteLocalRef(array);
     }
 
+    std::optional<engine::Runtime> runtime_;
     engine::NullRenderer renderer_;
     std::thread::id engineThread_;
     std::vector<ReceivedEvent> events_;

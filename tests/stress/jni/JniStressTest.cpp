@@ -11,6 +11,7 @@
 #include "engine/platform/JniHelper.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/TestVm.h"
@@ -109,8 +110,8 @@ class CountingScene final : public engine::Scene {
 
 class JniStress : public ::testing::Test {
   protected:
-    void SetUp() override { Director::instance().resetForTests(); }
-    void TearDown() override { Director::instance().resetForTests(); }
+    // A runtime of the test's own: this program's main makes none.
+    engine::Runtime runtime_;
 
     static jclass host(JNIEnv* env) {
         jclass found = env->FindClass(hostClass);
