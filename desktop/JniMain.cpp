@@ -9,7 +9,8 @@
 #include <vector>
 
 namespace {
-// The engine's state is one per process: a second game beside a running one would share it.
+// Each game's runner makes the engine runtime it runs in, and its services are reachable from
+// the whole process: a second game beside a running one would take them over.
 std::atomic<bool> gameRunning{false};
 } // namespace
 
