@@ -36,8 +36,7 @@ void onEngineThread(std::function<void()> work) {
 
 // Before start-up and after exit there is no director, and so no window.
 engine::Size windowSize() {
-    const Director* director = engine::Current<Director>::find();
-    return director ? director->windowSize() : engine::Size{};
+    return Director::windowSizeFromAnyThread();
 }
 
 // Carries the delayed answers. It belongs to no scene, so neither a fade (which runs no actions

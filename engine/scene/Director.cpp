@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <string_view>
 
 namespace engine {
@@ -29,6 +30,11 @@ bool isEngineNodeClass(std::string_view name) {
            engineNodeClasses.end();
 }
 
+// The director other threads may ask for its window: set and cleared under the lock they
+// read under, so none reads a director, or a view, that the engine thread is ending.
+std::mutex shownMutex;
+const Director* shownDirector = nullptr;
+
 } // namespace
 
 Director& Director::instance() {
@@ -39,15 +45,32 @@ Director& Director::instance() {
 Director::Director() {
     Trace::setFrame(0);
     registerSource(this);
+    std::lock_guard lock(shownMutex);
+    previouslyShown_ = shownDirector;
+    shownDirector = this;
 }
 
 Director::~Director() {
+    {
+        // A director made inside another's run hands the window back to it.
+        std::lock_guard lock(shownMutex);
+        shownDirector = previouslyShown_;
+    }
     end();
     registerSource(nullptr);
 }
 
 void Director::setView(View* view) {
+    RefPtr<View> previous;
+    std::lock_guard lock(shownMutex);
+    // The old view is released once the lock is let go, after no reader can hold it.
+    previous = std::move(view_);
     view_ = view;
+}
+
+Size Director::windowSizeFromAnyThread() {
+    std::lock_guard lock(shownMutex);
+    return shownDirector ? shownDirector->windowSize() : Size{};
 }
 
 Size Director::windowSize() const {
@@ -325,7 +348,7 @@ void Director::resetForTests() {
     onceHooks_.clear();
     dispatcher_.removeAllEventListeners();
     MainThreadQueue::instance().clear();
-    view_.reset();
+    setView(nullptr);
     frames_ = 0;
     Trace::setFrame(0);
     animationInterval_ = 1.0 / 60.0;

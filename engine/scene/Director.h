@@ -71,6 +71,10 @@ class Director final : public AfterDraw {
 
     // Design units; zero without a view.
     [[nodiscard]] Size windowSize() const;
+    // For any thread, the host's too: the newest director's window size at the moment of the
+    // call, zero when there is none (before start-up, after exit). Never reads a director or a
+    // view that the engine thread is ending.
+    [[nodiscard]] static Size windowSizeFromAnyThread();
     [[nodiscard]] Rect visibleRect() const { return {Vec2{}, windowSize()}; }
     [[nodiscard]] Vec2 visibleOrigin() const { return {}; }
     [[nodiscard]] Size visibleSize() const { return windowSize(); }
@@ -136,6 +140,8 @@ class Director final : public AfterDraw {
     [[nodiscard]] FadeTransition* runningTransition() const;
 
     RefPtr<View> view_;
+    // The director whose window other threads saw before this one was made.
+    const Director* previouslyShown_ = nullptr;
     RefPtr<Scene> running_;
     RefPtr<Scene> pending_;
     EventDispatcher dispatcher_;

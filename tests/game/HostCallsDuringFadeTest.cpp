@@ -7,10 +7,13 @@
 #include "Classes/screens/TitleLayer.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventCustom.h"
+#include "engine/platform/View.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/FadeTransition.h"
 #include "tests/game/GameFixture.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -146,6 +149,31 @@ TEST_F(HostCallsDuringFadeTest, WindowSizeIsAnsweredDuringEveryFade) {
         EXPECT_EQ(size[0], 320.0f);
         EXPECT_EQ(size[1], 569.0f);
     }
+}
+
+// The host asks for the window size on a thread of its own whenever it likes, also while one
+// run ends and the next begins: it hears the size of a run, or none between runs, and never
+// reads a director that is going.
+TEST(HostWindowSizeTest, IsAnsweredFromAnotherThreadWhileRunsEndAndBegin) {
+    std::atomic<bool> done{false};
+    std::atomic<int> odd{0};
+    std::atomic<int> asked{0};
+    std::thread host([&] {
+        while (!done.load()) {
+            const float width = hostcalls::windowSizeX();
+            const float height = hostcalls::windowSizeY();
+            odd += (width != 0 && width != 640) || (height != 0 && height != 960);
+            ++asked;
+        }
+    });
+    for (int run = 0; run < 300; ++run) {
+        Runtime next;
+        Director::instance().setView(View::create("Game", {640, 960}));
+    }
+    done = true;
+    host.join();
+    EXPECT_EQ(odd.load(), 0) << "of " << asked.load() << " answers";
+    EXPECT_GT(asked.load(), 0);
 }
 
 } // namespace
