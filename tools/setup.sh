@@ -14,7 +14,7 @@ packages=(
   fonts-vlgothic fonts-mplus
   xvfb xauth xdotool
   libgl1-mesa-dri libglx-mesa0
-  python3 python3-matplotlib
+  python3 python3-matplotlib python3-numpy python3-pil
 )
 
 missing=()
