@@ -134,6 +134,12 @@ EMSCRIPTEN_KEEPALIVE void web_storeSynced(int ok) {
         loop->storeSynced(ok != 0);
     }
 }
+
+// The frames stepped so far: with the main loop paused, the page's check captures the same
+// frame natively and compares the pictures.
+EMSCRIPTEN_KEEPALIVE double web_frameCount() {
+    return static_cast<double>(engine::Director::instance().frameCount());
+}
 }
 
 int main() {
