@@ -1,13 +1,16 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Checks the built page in Debian's headless Chromium, through the DevTools protocol over
---remote-debugging-pipe: a QA script runs in the page (its trace and dumps on the console, equal
-to the native build's with --native), the page loads and draws its first frame, the title
-renders (screenshots in --out), a touch on START starts a game, touches climb to the result
-screen, and what the game stored is back after a reload.
+--remote-debugging-pipe, at each --size: a QA script runs in the page (its trace and dumps on
+the console; with --native, equal to the native build's, and so is a recorded climb of two
+games), the page loads and draws its first frame, the title renders (with --native, its
+screenshot matches the native capture of the same frame), a touch on START starts a game,
+touches climb to the result screen, and what the game stored is back after a reload.
 
-    tools/web/check.py [--site build-web/site] [--out build-web/check] [--size 390x844x3]
+    tools/web/check.py [--site build-web/site] [--out build-web/check]
+        [--size 390x844x3,768x1024x2] [--native build/desktop/cloudstepper]
 
-Exits 0 when every check passed; each check prints one line."""
+Exits 0 when every check passed; each check prints one line. Debian's python3 runs it (numpy
+and PIL compare the pictures)."""
 
 import argparse
 import base64
@@ -24,6 +27,10 @@ import tempfile
 import threading
 import time
 
+import picture
+
+# A phone at 3x and a 3:4 tablet at 2x: CSS width x height x pixel ratio.
+SIZES = ["390x844x3", "768x1024x2"]
 FLAGS = ["--headless=new", "--use-gl=angle", "--use-angle=swiftshader",
          "--enable-unsafe-swiftshader", "--disable-background-networking",
          "--disable-component-update", "--disable-sync", "--no-first-run",
@@ -159,18 +166,18 @@ frames 30
 """
 
 
-def native_run(executable, seed, device):
-    """The trace lines and dumps of the same script, seed and device in the native build."""
+def native_run(executable, seed, device, script_text, dump_names):
+    """The trace lines and dumps of a script, seed and device in the native build."""
     folder = tempfile.mkdtemp(prefix="cloudstepper-native-")
     try:
         script = os.path.join(folder, "check.script")
         with open(script, "w") as out:
-            out.write(QA_SCRIPT)
+            out.write(script_text)
         run = subprocess.run([executable, "--headless", "--seed", str(seed), "--device", device,
                               "--data-dir", os.path.join(folder, "data"), "--script", script,
                               "--trace", "-"], capture_output=True, text=True, timeout=300)
         dumps = {}
-        for name in ("title.json", "game.json"):
+        for name in dump_names:
             with open(os.path.join(folder, "data", name)) as dump:
                 dumps[name] = dump.read().rstrip("\n")
         # The page's QA data folder is /qa-data/; only the folder's own name may differ.
@@ -178,6 +185,41 @@ def native_run(executable, seed, device):
         trace = [l.replace(data, "/qa-data/") for l in run.stdout.splitlines()
                  if l.startswith("{")]
         return run.returncode, trace, dumps
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def native_capture(executable, device, frames, path):
+    """The native headless capture of the title after that many frames, into path."""
+    folder = tempfile.mkdtemp(prefix="cloudstepper-native-")
+    try:
+        script = os.path.join(folder, "capture.script")
+        with open(script, "w") as out:
+            out.write(f"frames {frames}\ncapture title.png\n")
+        subprocess.run([executable, "--headless", "--device", device, "--data-dir",
+                        os.path.join(folder, "data"), "--script", script, "--log-level", "error"],
+                       check=True, timeout=120)
+        shutil.move(os.path.join(folder, "data", "title.png"), path)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def record_climb(executable, seed, device):
+    """A script of two whole climbs: the autopilot's touches from the title's START through the
+    first result screen, its RETRY and the second climb to its result, as the native build
+    recorded them; it ends with a dump of the result screen."""
+    folder = tempfile.mkdtemp(prefix="cloudstepper-record-")
+    try:
+        recording = os.path.join(folder, "climb.script")
+        subprocess.run([executable, "--headless", "--seed", str(seed), "--device", device,
+                        "--autoplay", "lookahead", "--games", "2", "--record", recording,
+                        "--data-dir", os.path.join(folder, "data"), "--log-level", "error"],
+                       check=True, timeout=300, capture_output=True)
+        with open(recording) as lines:
+            # The build line only names the native build; quit would end before the dump.
+            kept = [l for l in lines.read().splitlines()
+                    if not l.startswith("build ") and l != "quit"]
+        return "\n".join(kept + ["dump result.json"]) + "\n"
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -403,33 +445,74 @@ def check_gamepad(browser, base, size, check):
           f"(scenes entered: {scenes})")
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--site", default="build-web/site")
-    parser.add_argument("--out", default="build-web/check")
-    parser.add_argument("--size", default="390x844x3", help="CSS width x height x pixel ratio")
-    parser.add_argument("--native", help="the native executable: its trace and dumps of the "
-                        "same script must equal the page's")
-    args = parser.parse_args()
-    width, height, ratio = args.size.split("x")
+def page_run(browser, base, site, name, script_text, seed, pixels):
+    """Runs a QA script in the page; its exit line, its trace lines and the console."""
+    with open(os.path.join(site, name), "w") as script:
+        script.write(script_text)
+    browser.console.clear()
+    browser.call("Page.navigate", url=f"{base}index.html?seed={seed}&script={name}"
+                 f"&device={pixels}")
+    finished = browser.wait_console(lambda l: l.startswith("qa: exit"), 300)
+    trace = [l for l in browser.console if l.startswith("{")]
+    return finished, trace, list(browser.console)
+
+
+def compare_with_native(check, what, browser, trace, native):
+    """The page's trace and dumps against the native run's (status, trace, dumps)."""
+    status, native_trace, native_dumps = native
+    check(status == 0, f"the native run of {what} exits 0 ({status})")
+    differing = next((i for i, (a, b) in enumerate(zip(native_trace, trace)) if a != b), None)
+    if differing is None and len(native_trace) != len(trace):
+        differing = min(len(native_trace), len(trace))
+    detail = ""
+    if differing is not None:
+        page_line = trace[differing] if differing < len(trace) else "(none)"
+        native_line = native_trace[differing] if differing < len(native_trace) else "(none)"
+        detail = (f"; first difference at line {differing + 1}: page {page_line}, "
+                  f"native {native_line}")
+    check(differing is None, f"the page's trace of {what} is the native trace, byte for byte "
+          f"({len(trace)} lines{detail})")
+    for name, native_dump in native_dumps.items():
+        line = browser.wait_console(lambda l, n=name: l.startswith(f"dump {n}: "), 1)
+        page_dump = line[len(f"dump {name}: "):] if line else None
+        check(page_dump == native_dump, f"the page's dump {name} of {what} is the native one")
+
+
+def compare_title(check, browser, executable, pixels, out):
+    """Pauses the page's loop on the title, screenshots it and compares it with the native
+    capture of the same frame (the logo pulses, so the frame matters)."""
+    browser.evaluate("Module.pauseMainLoop()")
+    # The last frame drawn reaches the screen before the screenshot.
+    browser.pump(0.3)
+    frame = int(browser.evaluate("Module._web_frameCount()"))
+    shot = os.path.join(out, "title.png")
+    browser.screenshot(shot)
+    browser.evaluate("Module.resumeMainLoop()")
+    print(f"     title screenshot at frame {frame}: {shot}")
+    if not executable:
+        print("     the title is not compared with the native capture (no --native)")
+        return
+    native = os.path.join(out, "title-native.png")
+    native_capture(executable, pixels, frame, native)
+    expected, actual = picture.load(native), picture.load(shot)
+    result = picture.compare(expected, actual)
+    diff = os.path.join(out, "title-diff.png")
+    if result.ok:
+        if os.path.exists(diff):
+            os.remove(diff)
+    else:
+        picture.save_diff(expected, actual, result, diff)
+    check(result.ok, f"the title's screenshot matches the native capture ({result.text}"
+          + ("" if result.ok else f"; the native capture and the page marked: {diff}") + ")")
+
+
+def check_size(args, base, size, out, check):
+    """Every check at one CSS size and pixel ratio, in a browser of its own (a fresh profile:
+    nothing stored yet)."""
+    width, height, ratio = size.split("x")
     width, height, ratio = int(width), int(height), float(ratio)
-    os.makedirs(args.out, exist_ok=True)
-    with open(os.path.join(args.site, "check.script"), "w") as script:
-        script.write(QA_SCRIPT)
-
-    handler = functools.partial(Quiet, directory=args.site)
-    server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = f"http://127.0.0.1:{server.server_address[1]}/"
+    os.makedirs(out, exist_ok=True)
     profile = tempfile.mkdtemp(prefix="cloudstepper-chromium-")
-    failures = []
-
-    def check(ok, text):
-        print(("ok   " if ok else "FAIL ") + text)
-        if not ok:
-            failures.append(text)
-        return ok
-
     browser = Browser(profile)
     try:
         browser.call("Runtime.enable")
@@ -440,9 +523,8 @@ def main():
         pixels = f"{round(width * ratio)}x{round(height * ratio)}"
 
         # A QA run at the canvas's own frame says where START is.
-        browser.call("Page.navigate", url=f"{base}index.html?seed=7&script=check.script"
-                     f"&device={pixels}")
-        finished = browser.wait_console(lambda l: l.startswith("qa: exit"), 120)
+        finished, trace, console = page_run(browser, base, args.site, "check.script",
+                                            QA_SCRIPT, 7, pixels)
         check(finished == "qa: exit 0", f"a QA script runs in the page ({finished})")
         dump_line = browser.wait_console(lambda l: l.startswith("dump title.json: "), 1)
         start = None
@@ -450,26 +532,25 @@ def main():
             title = json.loads(dump_line[len("dump title.json: "):])
             start = find_node(title, [7, 14])
             check(start is not None, "the title's dump has the start button (7/14)")
-        trace = [l for l in browser.console if l.startswith("{")]
         check(all(json.loads(l) is not None for l in trace) and len(trace) > 0,
               f"the trace is on the console, one JSON line per event ({len(trace)} lines)")
-        with open(os.path.join(args.out, "console-qa.txt"), "w") as out:
-            out.write("\n".join(browser.console) + "\n")
+        with open(os.path.join(out, "console-qa.txt"), "w") as text:
+            text.write("\n".join(console) + "\n")
         if args.native:
-            status, native_trace, native_dumps = native_run(args.native, 7, pixels)
-            check(status == 0, f"the native run of the script exits 0 ({status})")
-            differing = next((i for i, (a, b) in enumerate(zip(native_trace, trace)) if a != b),
-                             None)
-            if differing is None and len(native_trace) != len(trace):
-                differing = min(len(native_trace), len(trace))
-            check(differing is None, f"the page's trace is the native trace, byte for byte "
-                  f"({len(trace)} lines"
-                  + ("" if differing is None else f"; first difference at line {differing + 1}")
-                  + ")")
-            for name, native_dump in native_dumps.items():
-                line = browser.wait_console(lambda l, n=name: l.startswith(f"dump {n}: "), 1)
-                page_dump = line[len(f"dump {name}: "):] if line else None
-                check(page_dump == native_dump, f"the page's dump {name} is the native one")
+            compare_with_native(check, "the script", browser, trace,
+                                native_run(args.native, 7, pixels, QA_SCRIPT,
+                                           ["title.json", "game.json"]))
+            # Two whole climbs with a retry between them, as the native autopilot played them.
+            climb = record_climb(args.native, 7, pixels)
+            finished, trace, console = page_run(browser, base, args.site, "climb.script", climb,
+                                                7, pixels)
+            check(finished == "qa: exit 0", f"a recorded climb runs in the page ({finished})")
+            with open(os.path.join(out, "console-climb.txt"), "w") as text:
+                text.write("\n".join(console) + "\n")
+            results = sum(1 for l in trace if '"ev":"scene","name":"ClearLayer"' in l)
+            check(results == 2, f"the recorded climb reaches the result screen twice ({results})")
+            compare_with_native(check, "the recorded climb", browser, trace,
+                                native_run(args.native, 7, pixels, climb, ["result.json"]))
 
         browser.console.clear()
         loaded = time.time()
@@ -478,9 +559,7 @@ def main():
         check(first is not None, f"the page loads and draws ({first}; "
               f"{time.time() - loaded:.2f} s after the navigation)")
         browser.pump(2.0)
-        shot = os.path.join(args.out, "title.png")
-        browser.screenshot(shot)
-        print(f"     title screenshot: {shot}")
+        compare_title(check, browser, args.native, pixels, out)
 
         if start is not None:
             x, y, w, h = start["world"]
@@ -496,7 +575,7 @@ def main():
             browser.pump(0.1)
             browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
             browser.pump(2.5)
-            shot = os.path.join(args.out, "after-start.png")
+            shot = os.path.join(out, "after-start.png")
             browser.screenshot(shot)
             print(f"     after the touch on START ({css_x:.0f},{css_y:.0f}): {shot}")
             scenes = browser.evaluate("Module.host.scenes.join(',')")
@@ -514,7 +593,7 @@ def main():
             browser.pump(0.4)
         scenes = browser.evaluate("Module.host.scenes.join(',')")
         check(scenes.endswith(",2"), f"touches climb to the result screen (scenes: {scenes})")
-        browser.screenshot(os.path.join(args.out, "result.png"))
+        browser.screenshot(os.path.join(out, "result.png"))
         # What the game stored reaches IndexedDB and is back after a reload.
         listing = ("JSON.stringify(FS.readdir('/data').filter(n => n[0] != '.').sort()"
                    ".map(n => [n, Array.from(FS.readFile('/data/' + n)).join(',')]))")
@@ -525,23 +604,60 @@ def main():
         again = browser.wait_console(lambda l: l.startswith("first frame:"), 60)
         restored = json.loads(browser.evaluate(listing) or "[]") if again else []
         browser.pump(2.0)
-        shot = os.path.join(args.out, "title-after-reload.png")
+        shot = os.path.join(out, "title-after-reload.png")
         browser.screenshot(shot)
         print(f"     the title after the reload: {shot}")
         check(bool(stored) and stored == restored,
               f"the data folder survives a reload ({[name for name, _ in stored]} stored, "
               f"{[name for name, _ in restored]} after the reload)")
-        with open(os.path.join(args.out, "console-play.txt"), "w") as out:
-            out.write("\n".join(browser.console) + "\n")
+        with open(os.path.join(out, "console-play.txt"), "w") as text:
+            text.write("\n".join(browser.console) + "\n")
         errors = [l for l in browser.console if l.startswith("exception")]
         check(not errors, f"no exception on the page ({errors[:1]})")
         check_resize(browser, base, (width, height, ratio), args.out, check)
         check_gamepad(browser, base, (width, height, ratio), check)
     finally:
         browser.close()
-        server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
-        os.remove(os.path.join(args.site, "check.script"))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", default="build-web/site")
+    parser.add_argument("--out", default="build-web/check",
+                        help="screenshots and consoles, a folder per size")
+    parser.add_argument("--size", default=",".join(SIZES),
+                        help="CSS width x height x pixel ratio, comma-separated")
+    parser.add_argument("--native", help="the native executable: its traces and dumps of the "
+                        "same scripts and its capture of the title must match the page's")
+    args = parser.parse_args()
+    sizes = args.size.split(",")
+    for size in sizes:
+        parts = size.split("x")
+        if len(parts) != 3 or not all(p.replace(".", "", 1).isdigit() for p in parts):
+            parser.error(f"--size takes WxHxR sizes, comma-separated, not '{size}'")
+
+    handler = functools.partial(Quiet, directory=args.site)
+    server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    base = f"http://127.0.0.1:{server.server_address[1]}/"
+    failures = []
+    try:
+        for size in sizes:
+            def check(ok, text, size=size):
+                print(("ok   " if ok else "FAIL ") + f"[{size}] " + text)
+                if not ok:
+                    failures.append(text)
+                return ok
+            check_size(args, base, size, os.path.join(args.out, size), check)
+    finally:
+        server.shutdown()
+        for name in ("check.script", "climb.script"):
+            path = os.path.join(args.site, name)
+            if os.path.exists(path):
+                os.remove(path)
+    print(f"{'FAIL' if failures else 'ok'}: {len(failures)} of the checks failed at "
+          f"{', '.join(sizes)}" if failures else f"ok: every check passed at {', '.join(sizes)}")
     return 1 if failures else 0
 
 
