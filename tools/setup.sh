@@ -15,6 +15,7 @@ packages=(
   xvfb xauth xdotool
   libgl1-mesa-dri libglx-mesa0
   python3 python3-matplotlib python3-numpy python3-pil
+  emscripten node-acorn dpkg-dev fonttools chromium
 )
 
 missing=()

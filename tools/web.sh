@@ -4,10 +4,10 @@
 #
 #   tools/web.sh [--build-only] [--port N]
 #
-# Installs what is missing (emscripten, acorn for its optimiser, dpkg-dev for the source
-# packages, fonttools), builds the libraries once (tools/web/build-deps.sh, cached in
-# build-web/deps), the native resource folder when missing (build/Resources), the page's copy
-# of it with the font cut down to the game's glyphs (build-web/resources), then the page.
+# Installs what is missing (tools/setup.sh), builds the libraries once (tools/web/build-deps.sh,
+# cached outside the clone), the native resource folder when missing (build/Resources), the
+# page's copy of it with the font cut down to the game's glyphs (build-web/resources), then the
+# page.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,27 +37,15 @@ esac
 
 say() { printf 'web: %s\n' "$*" >&2; }
 
-packages=(emscripten node-acorn dpkg-dev python3 fonttools)
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    say "installing ${missing[*]}"
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# emscripten, acorn for its optimiser, dpkg-dev for the source packages, fonttools, chromium.
+bash "$root/tools/setup.sh"
 # At -O2 emcc's JavaScript optimiser needs acorn, which Debian installs here.
 export NODE_PATH=/usr/share/nodejs
 
 cd "$root"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
-bash tools/web/build-deps.sh build-web
+prefix=$(bash tools/web/build-deps.sh)
+mkdir -p build-web
 
 resources=$root/build/Resources
 if [ ! -f "$resources/fonts/Tanpel_Basic.ttf" ]; then
@@ -82,7 +70,7 @@ fi
 
 say "building the page"
 emcmake cmake -S web -B build-web/game -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCLOUDSTEPPER_WEB_PREFIX="$root/build-web/deps/prefix" \
+    -DCLOUDSTEPPER_WEB_PREFIX="$prefix" \
     -DCLOUDSTEPPER_WEB_RESOURCES="$web_resources" >build-web/game.log 2>&1 ||
     { say "configuring failed: build-web/game.log"; exit 1; }
 cmake --build build-web/game -j "$jobs" >>build-web/game.log 2>&1 ||

@@ -1,21 +1,46 @@
 #!/usr/bin/env bash
 # Builds the libraries the engine links, for the browser, from Debian's own source packages:
-# zlib, FreeType, pugixml, SDL2, SDL2_image, SDL2_ttf and SDL2_mixer, compiled with emcc into
-# a prefix in the build folder. Each library is built once; delete its stamp to build it again.
+# zlib, FreeType, HarfBuzz, pugixml, SDL2, SDL2_image, SDL2_ttf and SDL2_mixer, compiled with
+# emcc into a prefix kept in a cache outside the clone, so that a clean clone (and CI) builds
+# them once per machine. Prints the prefix's path as its last line.
 #
-#   tools/web/build-deps.sh BUILD_DIR
+#   tools/web/build-deps.sh           # builds what is missing (about 5 minutes from scratch)
+#   tools/web/build-deps.sh --prefix  # prints the prefix when it is complete, else exits 1
 #
+# The cache is ${CLOUDSTEPPER_CACHE:-${XDG_CACHE_HOME:-~/.cache}/cloudstepper}/web-deps-KEY,
+# KEY derived from this script's content and emscripten's version (what decides the build);
+# the source packages and their apt lists are kept beside it, in web-sources, for any key.
 # Emscripten's own ports would be downloaded, which this machine cannot do; apt can fetch
 # source packages through the machine's own (signed) apt sources, so no host is named here.
 set -euo pipefail
 
-build=${1:?usage: build-deps.sh BUILD_DIR}
-mkdir -p "$build"
-build=$(cd "$build" && pwd)
-deps="$build/deps"
+mode=build
+case ${1:-} in
+'') ;;
+--prefix) mode=prefix ;;
+*)
+    echo "usage: tools/web/build-deps.sh [--prefix]" >&2
+    exit 2
+    ;;
+esac
+
+emscripten=$(dpkg-query -W -f='${Version}' emscripten 2>/dev/null) ||
+    { echo "web deps: emscripten is not installed (tools/setup.sh installs it)" >&2; exit 1; }
+key=$( (cat "$0" && echo "emscripten $emscripten") | sha256sum | cut -c 1-16)
+cache=${CLOUDSTEPPER_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/cloudstepper}
+deps="$cache/web-deps-$key"
 prefix="$deps/prefix"
-apt_dir="$deps/apt"
-src="$deps/src"
+if [ "$mode" = prefix ]; then
+    [ -f "$deps/complete" ] || exit 1
+    echo "$prefix"
+    exit 0
+fi
+if [ -f "$deps/complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
+apt_dir="$cache/web-sources/apt"
+src="$cache/web-sources/src"
 mkdir -p "$prefix" "$apt_dir/lists/partial" "$apt_dir/sources.list.d" "$src" "$deps/build"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 # At -O2 emcc's JavaScript optimiser needs acorn, which Debian installs here.
@@ -119,6 +144,10 @@ zlib_options=(-DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/in
 
 cmake_library freetype "$(fetch_source freetype)" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DFT_REQUIRE_ZLIB=ON "${zlib_options[@]}"
+cmake_library harfbuzz "$(fetch_source harfbuzz)" -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF \
+    -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_ICU=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
+    -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" -DFREETYPE_INCLUDE_DIR_ft2build="$prefix/include/freetype2" \
+    -DFREETYPE_INCLUDE_DIR_freetype2="$prefix/include/freetype2"
 cmake_library pugixml "$(fetch_source pugixml)" -DPUGIXML_BUILD_TESTS=OFF
 cmake_library sdl2 "$(fetch_source libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 sdl_options=(-DSDL2_DIR="$prefix/lib/cmake/SDL2")
@@ -127,11 +156,19 @@ cmake_library sdl2-image "$(fetch_source libsdl2-image)" "${sdl_options[@]}" \
     -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
     -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF
 cmake_library sdl2-ttf "$(fetch_source libsdl2-ttf)" "${sdl_options[@]}" \
-    -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
+    -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF \
+    -DSDL2TTF_HARFBUZZ=ON -Dharfbuzz_LIBRARY="$prefix/lib/libharfbuzz.a" \
+    -Dharfbuzz_INCLUDE_PATH="$prefix/include/harfbuzz" \
     -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2"
 cmake_library sdl2-mixer "$(fetch_source libsdl2-mixer)" "${sdl_options[@]}" \
     -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_MP3=ON \
     -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_FLAC=OFF \
     -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF \
     -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF -DSDL2MIXER_WAVPACK=OFF
+# Which source packages went in, for whoever reads the cache.
+(cd "$src" && ls -d -- */) >"$deps/sources.txt"
+# The build trees are not needed again; their logs stay.
+find "$deps/build" -mindepth 1 -maxdepth 1 -type d -exec rm -rf {} +
+touch "$deps/complete"
 say "libraries in $prefix"
+echo "$prefix"
