@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release, a build without a JDK and the sanitizer build,
-# and runs every test.
+# and runs every test; with the web libraries cached, also builds the page and checks it in
+# headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -17,6 +18,17 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
     display_run=(xvfb-run -a -s "-screen 0 1280x1280x24 -nolisten tcp")
 fi
 "${display_run[@]}" ctest --test-dir build -j "$jobs" --output-on-failure
+
+# The page and its check in the browser at both sizes, against the release build. The web
+# libraries take minutes to build (far longer on 2 cores), so they are built only by
+# tools/web.sh, into a cache outside the clone; without it this part is skipped.
+if bash tools/web/build-deps.sh --prefix >/dev/null 2>&1; then
+    CMAKE_BUILD_PARALLEL_LEVEL=$jobs bash tools/web.sh --build-only
+    /usr/bin/python3 tools/web/check.py --native build/desktop/cloudstepper
+else
+    echo "test: SKIPPED the web build and the browser check: the web libraries are not cached" \
+        "(run tools/web.sh --build-only once to build and cache them, about 5 minutes)"
+fi
 
 # Without a JDK (CLOUDSTEPPER_JAVA=OFF) CMake never looks for one, so nothing can include jni.h
 # (which only the JDK has); the engine and game tests run against the bridge with no VM.
