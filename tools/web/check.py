@@ -475,7 +475,15 @@ def compare_with_native(check, what, browser, trace, native):
     for name, native_dump in native_dumps.items():
         line = browser.wait_console(lambda l, n=name: l.startswith(f"dump {n}: "), 1)
         page_dump = line[len(f"dump {name}: "):] if line else None
-        check(page_dump == native_dump, f"the page's dump {name} of {what} is the native one")
+        detail = ""
+        if page_dump is not None and page_dump != native_dump:
+            at = next((i for i, (a, b) in enumerate(zip(page_dump, native_dump)) if a != b),
+                      min(len(page_dump), len(native_dump)))
+            detail = (f" (first difference at character {at}: page "
+                      f"...{page_dump[max(0, at - 60):at + 40]}..., native "
+                      f"...{native_dump[max(0, at - 60):at + 40]}...)")
+        check(page_dump == native_dump,
+              f"the page's dump {name} of {what} is the native one{detail}")
 
 
 def compare_title(check, browser, executable, pixels, out):
