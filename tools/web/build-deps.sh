@@ -144,7 +144,11 @@ zlib_options=(-DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/in
 
 cmake_library freetype "$(fetch_source freetype)" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DFT_REQUIRE_ZLIB=ON "${zlib_options[@]}"
-cmake_library harfbuzz "$(fetch_source harfbuzz)" -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF \
+# Lean: without what the game's shaping does not use (colour and bitmap glyphs, drawing, CFF,
+# variations, vertical text...), 73 KB less of the page; the shapes, and so the labels' sizes,
+# are still the native ones.
+cmake_library harfbuzz "$(fetch_source harfbuzz)" -DCMAKE_C_FLAGS=-DHB_LEAN \
+    -DCMAKE_CXX_FLAGS=-DHB_LEAN -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF \
     -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_ICU=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
     -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" -DFREETYPE_INCLUDE_DIR_ft2build="$prefix/include/freetype2" \
     -DFREETYPE_INCLUDE_DIR_freetype2="$prefix/include/freetype2"
