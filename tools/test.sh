@@ -27,7 +27,7 @@ if bash tools/web/build-deps.sh --prefix >/dev/null 2>&1; then
     /usr/bin/python3 tools/web/check.py --native build/desktop/cloudstepper
 else
     echo "test: SKIPPED the web build and the browser check: the web libraries are not cached" \
-        "(run tools/web.sh --build-only once to build and cache them, about 5 minutes)"
+        "(run tools/web.sh --build-only once to build and cache them: about 6 minutes on 6 cores)"
 fi
 
 # Without a JDK (CLOUDSTEPPER_JAVA=OFF) CMake never looks for one, so nothing can include jni.h
