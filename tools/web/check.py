@@ -239,7 +239,6 @@ def check_resize(browser, base, size, out, check):
     """
     import math
     import urllib.parse
-    import zlib
     width, height, ratio = size
     # Portrait still, shorter, at another pixel ratio: another window height.
     new_w, new_h, new_ratio = width, round(height * 0.85), 2.0
@@ -258,35 +257,8 @@ def check_resize(browser, base, size, out, check):
             "Page.captureScreenshot", format="png",
             clip={"x": 0, "y": 0, "width": box[0], "height": box[1],
                   "scale": shot_w / (box[0] * browser.evaluate("devicePixelRatio"))})["data"])
-        w, h = int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
-        channels = {2: 3, 6: 4}[data[25]]
-        chunks, at = b"", 8
-        while at < len(data):
-            length = int.from_bytes(data[at:at + 4], "big")
-            if data[at + 4:at + 8] == b"IDAT":
-                chunks += data[at + 8:at + 8 + length]
-            at += 12 + length
-        raw, stride = zlib.decompress(chunks), w * channels
-        rows, prior = [], bytearray(stride)
-        for y in range(h):
-            at = y * (stride + 1)
-            kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
-            for i in range(stride):
-                a = line[i - channels] if i >= channels else 0
-                b, c = prior[i], prior[i - channels] if i >= channels else 0
-                if kind == 1:
-                    line[i] = (line[i] + a) & 255
-                elif kind == 2:
-                    line[i] = (line[i] + b) & 255
-                elif kind == 3:
-                    line[i] = (line[i] + (a + b) // 2) & 255
-                elif kind == 4:
-                    p = a + b - c
-                    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                    guess = a if pa <= pb and pa <= pc else b if pb <= pc else c
-                    line[i] = (line[i] + guess) & 255
-            rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(w)])
-            prior = line
+        pixels = picture.decode(data)
+        rows = [[tuple(int(v) for v in pixel) for pixel in row] for row in pixels]
         return rows
 
     def black_share(rows, x0, x1):
@@ -622,7 +594,7 @@ def check_size(args, base, size, out, check):
             text.write("\n".join(browser.console) + "\n")
         errors = [l for l in browser.console if l.startswith("exception")]
         check(not errors, f"no exception on the page ({errors[:1]})")
-        check_resize(browser, base, (width, height, ratio), args.out, check)
+        check_resize(browser, base, (width, height, ratio), out, check)
         check_gamepad(browser, base, (width, height, ratio), check)
     finally:
         browser.close()

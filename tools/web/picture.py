@@ -17,6 +17,8 @@ land up to a device pixel away, and flat colours differ by a few levels. The tol
   of the whole picture or a wrong blend moves it past that even where outlines still match).
 """
 
+import io
+
 import numpy as np
 from PIL import Image
 
@@ -29,6 +31,11 @@ def load(path):
     """The picture as an array of height x width x RGB (alpha dropped: both are opaque)."""
     with Image.open(path) as picture:
         return np.asarray(picture.convert("RGB"), dtype=np.int16)
+
+
+def decode(data):
+    """A PNG's bytes, as load() gives a file."""
+    return load(io.BytesIO(data))
 
 
 def _outside_neighbourhood(source, target):
