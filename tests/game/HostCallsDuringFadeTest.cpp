@@ -166,14 +166,14 @@ TEST(HostWindowSizeTest, IsAnsweredFromAnotherThreadWhileRunsEndAndBegin) {
             ++asked;
         }
     });
-    for (int run = 0; run < 300; ++run) {
+    // However the threads are scheduled, many answers fall among the runs.
+    for (int run = 0; run < 300 || asked.load() < 1000; ++run) {
         Runtime next;
         Director::instance().setView(View::create("Game", {640, 960}));
     }
     done = true;
     host.join();
     EXPECT_EQ(odd.load(), 0) << "of " << asked.load() << " answers";
-    EXPECT_GT(asked.load(), 0);
 }
 
 } // namespace
