@@ -4,6 +4,7 @@
 #include "Classes/platform/NativeBridge.h"
 #include "Classes/screens/HelpLayer.h"
 #include "Classes/screens/TitleLayer.h"
+#include "desktop/NodeDump.h"
 #include "desktop/Runner.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backends/sdl/SdlBackends.h"
@@ -139,6 +140,17 @@ EMSCRIPTEN_KEEPALIVE void web_storeSynced(int ok) {
 // frame natively and compares the pictures.
 EMSCRIPTEN_KEEPALIVE double web_frameCount() {
     return static_cast<double>(engine::Director::instance().frameCount());
+}
+
+// The running scene's QA dump on the console, as "dump scene: {...}", for a page played by
+// hand or by the check (a script's dumps go through its own `dump` lines).
+EMSCRIPTEN_KEEPALIVE void web_dumpScene() {
+    if (const engine::Scene* scene = engine::Director::instance().runningScene()) {
+        std::printf("dump scene: %s\n", desktop::NodeDump::toJson(*scene).c_str());
+    } else {
+        std::printf("dump scene: no scene runs\n");
+    }
+    std::fflush(stdout);
 }
 }
 

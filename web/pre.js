@@ -14,6 +14,10 @@ Module.host = {
     scenes: [],
     // A best list kept in the page's own storage: the page has no ranking service.
     reportScore: function (score, board) {
+        // A script run keeps to its own data, as its store does: the player's list stays theirs.
+        if (Module.qa.script !== null) {
+            return;
+        }
         var key = 'cloudstepper.ranking.' + board;
         var best = [];
         try {

@@ -486,6 +486,27 @@ def compare_title(check, browser, executable, pixels, out):
           + ("" if result.ok else f"; the native capture and the page marked: {diff}") + ")")
 
 
+def check_best_after_reload(browser, check):
+    """The reloaded title's best label (tag 23) reads the best score the host was told of."""
+    reported = json.loads(browser.evaluate(
+        "localStorage.getItem('cloudstepper.ranking.1') || '[]'") or "[]")
+    best = max(reported, default=0)
+    seen = len(browser.console)
+    browser.evaluate("Module._web_dumpScene()")
+    line = browser.wait_console(lambda l: l.startswith("dump scene: {"), 10)
+    texts = []
+    if line and browser.console.index(line) >= seen:
+        def walk(node):
+            if node.get("tag") == 23 and "text" in node:
+                texts.append(node["text"])
+            for child in node.get("children", []):
+                walk(child)
+        walk(json.loads(line[len("dump scene: "):]))
+    check(best >= 1 and texts == [f"{best}m"],
+          f"after the reload the title shows the best score ({texts}, the host was told of "
+          f"{reported})")
+
+
 def check_size(args, base, size, out, check):
     """Every check at one CSS size and pixel ratio, in a browser of its own (a fresh profile:
     nothing stored yet)."""
@@ -590,6 +611,7 @@ def check_size(args, base, size, out, check):
         check(bool(stored) and stored == restored,
               f"the data folder survives a reload ({[name for name, _ in stored]} stored, "
               f"{[name for name, _ in restored]} after the reload)")
+        check_best_after_reload(browser, check)
         with open(os.path.join(out, "console-play.txt"), "w") as text:
             text.write("\n".join(browser.console) + "\n")
         errors = [l for l in browser.console if l.startswith("exception")]
