@@ -7,7 +7,7 @@ namespace engine {
 
 Action::Action(float duration) : duration_(std::max(0.0f, duration)) {}
 
-void Action::start(Node* target) {
+void Action::start(ActionTarget* target) {
     target_ = target;
     elapsed_ = 0;
     running_ = true;

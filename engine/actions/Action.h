@@ -4,7 +4,7 @@
 
 namespace engine {
 
-class Node;
+class ActionTarget;
 
 // Something that changes a node over time. Run it with Node::runAction; the action manager
 // retains both the action and its target while it runs. An action object runs on one target at
@@ -20,13 +20,13 @@ class Action : public Ref {
     [[nodiscard]] float elapsed() const { return elapsed_; }
     [[nodiscard]] int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
-    [[nodiscard]] Node* target() const { return target_; }
+    [[nodiscard]] ActionTarget* target() const { return target_; }
     // Between start and stop.
     [[nodiscard]] bool isRunning() const { return running_; }
 
     // Starts over on `target`, capturing what the action changes from (current opacity,
     // scale, angle). Overrides call the base first.
-    virtual void start(Node* target);
+    virtual void start(ActionTarget* target);
     // Ends it where it stands. Overrides call the base.
     virtual void stop();
     // Advances by dt and applies the new fraction.
@@ -40,7 +40,7 @@ class Action : public Ref {
     explicit Action(float duration);
 
   private:
-    Node* target_ = nullptr;
+    ActionTarget* target_ = nullptr;
     float duration_;
     float elapsed_ = 0;
     int tag_ = -1;

@@ -1,7 +1,7 @@
 #include "engine/actions/ActionManager.h"
 
 #include "engine/actions/Action.h"
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 #include <algorithm>
 #include <cassert>
@@ -12,7 +12,7 @@ ActionManager::~ActionManager() {
     clear();
 }
 
-void ActionManager::add(Action* action, Node* target, std::uint64_t stepNumber) {
+void ActionManager::add(Action* action, ActionTarget* target, std::uint64_t stepNumber) {
     assert(action && target && "ActionManager::add needs an action and a target");
     assert(!action->isRunning() && "an action runs on one target at a time");
     ActionTargetEntry* entry = target->actionEntry_;
@@ -41,7 +41,7 @@ void ActionManager::removeAt(ActionTargetEntry& entry, std::size_t index) {
     // Through the pool: the action may be the one stepping right now.
     action->autorelease();
     if (entry.liveActions == 0 && entry.target) {
-        Node* target = entry.target;
+        ActionTarget* target = entry.target;
         entry.target = nullptr;
         target->actionEntry_ = nullptr;
         // Through the pool as well: the target may be running its own callback.
@@ -63,7 +63,7 @@ void ActionManager::remove(Action* action) {
     }
 }
 
-void ActionManager::removeByTag(int tag, Node* target) {
+void ActionManager::removeByTag(int tag, ActionTarget* target) {
     ActionTargetEntry* entry = target ? target->actionEntry_ : nullptr;
     if (!entry) {
         return;
@@ -76,7 +76,7 @@ void ActionManager::removeByTag(int tag, Node* target) {
     }
 }
 
-void ActionManager::removeAll(Node* target) {
+void ActionManager::removeAll(ActionTarget* target) {
     ActionTargetEntry* entry = target ? target->actionEntry_ : nullptr;
     // The entry lets go of its target with its last action.
     for (std::size_t i = 0; entry && entry->target && i < entry->actions.size(); ++i) {
@@ -86,7 +86,7 @@ void ActionManager::removeAll(Node* target) {
     }
 }
 
-Action* ActionManager::getByTag(int tag, const Node* target) const {
+Action* ActionManager::getByTag(int tag, const ActionTarget* target) const {
     const ActionTargetEntry* entry = target ? target->actionEntry_ : nullptr;
     if (!entry) {
         return nullptr;
@@ -99,7 +99,7 @@ Action* ActionManager::getByTag(int tag, const Node* target) const {
     return nullptr;
 }
 
-std::vector<int> ActionManager::tags(const Node* target) const {
+std::vector<int> ActionManager::tags(const ActionTarget* target) const {
     std::vector<int> result;
     const ActionTargetEntry* entry = target ? target->actionEntry_ : nullptr;
     if (entry) {
@@ -112,7 +112,7 @@ std::vector<int> ActionManager::tags(const Node* target) const {
     return result;
 }
 
-std::size_t ActionManager::count(const Node* target) const {
+std::size_t ActionManager::count(const ActionTarget* target) const {
     const ActionTargetEntry* entry = target ? target->actionEntry_ : nullptr;
     return entry ? entry->liveActions : 0;
 }
@@ -132,7 +132,7 @@ void ActionManager::step(float dt, std::uint64_t stepNumber) {
     const std::size_t entryCount = entries_.size();
     for (std::size_t e = 0; e < entryCount; ++e) {
         ActionTargetEntry& entry = *entries_[e];
-        Node* target = entry.target;
+        ActionTarget* target = entry.target;
         if (!target || !target->isRunning() || target->isPaused()) {
             continue;
         }

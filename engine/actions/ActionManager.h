@@ -7,12 +7,12 @@
 namespace engine {
 
 class Action;
-class Node;
+class ActionTarget;
 
 // The actions of one target, in the order they were run. Slots of stopped actions become null
 // and are swept around each step, so a step can go on over the list while callbacks change it.
 struct ActionTargetEntry {
-    Node* target = nullptr;
+    ActionTarget* target = nullptr;
     std::vector<Action*> actions;
     // Step number in which each action was added, to hold back actions run during a step.
     std::vector<std::uint64_t> addedInStep;
@@ -31,13 +31,13 @@ class ActionManager {
 
     // Starts `action` on `target`. `stepNumber` marks actions added during a step; those wait
     // for the next step.
-    void add(Action* action, Node* target, std::uint64_t stepNumber);
+    void add(Action* action, ActionTarget* target, std::uint64_t stepNumber);
     void remove(Action* action);
-    void removeByTag(int tag, Node* target);
-    void removeAll(Node* target);
-    [[nodiscard]] Action* getByTag(int tag, const Node* target) const;
-    [[nodiscard]] std::vector<int> tags(const Node* target) const;
-    [[nodiscard]] std::size_t count(const Node* target) const;
+    void removeByTag(int tag, ActionTarget* target);
+    void removeAll(ActionTarget* target);
+    [[nodiscard]] Action* getByTag(int tag, const ActionTarget* target) const;
+    [[nodiscard]] std::vector<int> tags(const ActionTarget* target) const;
+    [[nodiscard]] std::size_t count(const ActionTarget* target) const;
     [[nodiscard]] std::size_t totalCount() const;
 
     // Steps the actions of running, unpaused targets, skipping those added in `stepNumber`.

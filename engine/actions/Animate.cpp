@@ -1,7 +1,9 @@
 #include "engine/actions/Animate.h"
 
+#include "engine/actions/ActionTarget.h"
+#include "engine/actions/FrameTarget.h"
+#include "engine/base/ClassName.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Sprite.h"
 
 #include <algorithm>
 #include <cassert>
@@ -19,21 +21,20 @@ Animate* Animate::create(Animation* animation, bool restoreOriginalFrame) {
 Animate::Animate(Animation* animation, bool restore)
     : Action(animation->duration()), animation_(animation), restoreOriginalFrame_(restore) {}
 
-void Animate::start(Node* target) {
+void Animate::start(ActionTarget* target) {
     Action::start(target);
     shownIndex_ = -1;
-    auto* sprite = dynamic_cast<Sprite*>(target);
-    originalFrame_ = sprite ? sprite->spriteFrame() : nullptr;
-    if (!sprite) {
+    frames_ = dynamic_cast<FrameTarget*>(target);
+    originalFrame_ = frames_ ? frames_->spriteFrame() : nullptr;
+    if (!frames_) {
         LOG_WARN("engine", "animation run on a %s, which shows no sprite frames",
-                 target->className().c_str());
+                 className(typeid(*target)).c_str());
     }
 }
 
 void Animate::stop() {
-    auto* sprite = dynamic_cast<Sprite*>(target());
-    if (restoreOriginalFrame_ && sprite && originalFrame_) {
-        sprite->setSpriteFrame(originalFrame_.get());
+    if (restoreOriginalFrame_ && frames_ && originalFrame_) {
+        frames_->setSpriteFrame(originalFrame_.get());
     }
     originalFrame_.reset();
     Action::stop();
@@ -41,8 +42,7 @@ void Animate::stop() {
 
 void Animate::apply(float fraction) {
     const auto& frames = animation_->frames();
-    auto* sprite = dynamic_cast<Sprite*>(target());
-    if (frames.empty() || !sprite) {
+    if (frames.empty() || !frames_) {
         return;
     }
     const int perLoop = static_cast<int>(frames.size());
@@ -57,7 +57,7 @@ void Animate::apply(float fraction) {
     index %= perLoop;
     if (index != shownIndex_) {
         shownIndex_ = index;
-        sprite->setSpriteFrame(frames[static_cast<std::size_t>(index)].get());
+        frames_->setSpriteFrame(frames[static_cast<std::size_t>(index)].get());
     }
 }
 

@@ -3,22 +3,22 @@
 namespace engine {
 
 CallFunction* CallFunction::create(std::function<void()> function) {
-    return create(std::function<void(Node*)>([function = std::move(function)](Node*) {
+    return create(std::function<void(Target)>([function = std::move(function)](Target) {
         if (function) {
             function();
         }
     }));
 }
 
-CallFunction* CallFunction::create(std::function<void(Node*)> function) {
+CallFunction* CallFunction::create(std::function<void(Target)> function) {
     auto* action = new CallFunction(std::move(function));
     action->autorelease();
     return action;
 }
 
-void CallFunction::perform(Node* target) {
+void CallFunction::perform(ActionTarget* target) {
     if (function_) {
-        function_(target);
+        function_(Target(target));
     }
 }
 

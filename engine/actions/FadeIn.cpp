@@ -1,6 +1,6 @@
 #include "engine/actions/FadeIn.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 #include <cmath>
 
@@ -12,7 +12,7 @@ FadeIn* FadeIn::create(float duration) {
     return action;
 }
 
-void FadeIn::start(Node* target) {
+void FadeIn::start(ActionTarget* target) {
     Action::start(target);
     from_ = target->getOpacity();
 }

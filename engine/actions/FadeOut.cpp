@@ -1,6 +1,6 @@
 #include "engine/actions/FadeOut.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 #include <cmath>
 
@@ -12,7 +12,7 @@ FadeOut* FadeOut::create(float duration) {
     return action;
 }
 
-void FadeOut::start(Node* target) {
+void FadeOut::start(ActionTarget* target) {
     Action::start(target);
     from_ = target->getOpacity();
 }

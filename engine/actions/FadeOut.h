@@ -10,7 +10,7 @@ namespace engine {
 class FadeOut : public Action {
   public:
     static FadeOut* create(float duration);
-    void start(Node* target) override;
+    void start(ActionTarget* target) override;
     void apply(float fraction) override;
 
   private:

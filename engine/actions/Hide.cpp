@@ -1,6 +1,6 @@
 #include "engine/actions/Hide.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -10,7 +10,7 @@ Hide* Hide::create() {
     return action;
 }
 
-void Hide::perform(Node* target) {
+void Hide::perform(ActionTarget* target) {
     target->setVisible(false);
 }
 

@@ -10,7 +10,7 @@ class Hide : public InstantAction {
     static Hide* create();
 
   protected:
-    void perform(Node* target) override;
+    void perform(ActionTarget* target) override;
 };
 
 } // namespace engine

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-void InstantAction::start(Node* target) {
+void InstantAction::start(ActionTarget* target) {
     Action::start(target);
     performed_ = false;
 }

@@ -8,12 +8,12 @@ namespace engine {
 // reaches it).
 class InstantAction : public Action {
   public:
-    void start(Node* target) override;
+    void start(ActionTarget* target) override;
     void apply(float fraction) override;
 
   protected:
     InstantAction() : Action(0) {}
-    virtual void perform(Node* target) = 0;
+    virtual void perform(ActionTarget* target) = 0;
 
   private:
     bool performed_ = false;

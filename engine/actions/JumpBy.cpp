@@ -1,6 +1,6 @@
 #include "engine/actions/JumpBy.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 #include <cmath>
 
@@ -12,7 +12,7 @@ JumpBy* JumpBy::create(float duration, Vec2 delta, float height, int jumps) {
     return action;
 }
 
-void JumpBy::start(Node* target) {
+void JumpBy::start(ActionTarget* target) {
     Action::start(target);
     position_.start(target->getPosition());
 }

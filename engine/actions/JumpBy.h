@@ -12,7 +12,7 @@ namespace engine {
 class JumpBy : public Action {
   public:
     static JumpBy* create(float duration, Vec2 delta, float height, int jumps);
-    void start(Node* target) override;
+    void start(ActionTarget* target) override;
     void apply(float fraction) override;
     // The offset from the start at `fraction`.
     [[nodiscard]] Vec2 offsetAt(float fraction) const;

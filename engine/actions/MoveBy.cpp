@@ -1,6 +1,6 @@
 #include "engine/actions/MoveBy.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -10,7 +10,7 @@ MoveBy* MoveBy::create(float duration, Vec2 delta) {
     return action;
 }
 
-void MoveBy::start(Node* target) {
+void MoveBy::start(ActionTarget* target) {
     Action::start(target);
     position_.start(target->getPosition());
 }

@@ -11,7 +11,7 @@ namespace engine {
 class MoveBy : public Action {
   public:
     static MoveBy* create(float duration, Vec2 delta);
-    void start(Node* target) override;
+    void start(ActionTarget* target) override;
     void apply(float fraction) override;
 
   private:

@@ -1,6 +1,6 @@
 #include "engine/actions/Place.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -10,7 +10,7 @@ Place* Place::create(Vec2 position) {
     return action;
 }
 
-void Place::perform(Node* target) {
+void Place::perform(ActionTarget* target) {
     target->setPosition(position_);
 }
 

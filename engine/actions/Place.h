@@ -11,7 +11,7 @@ class Place : public InstantAction {
     static Place* create(Vec2 position);
 
   protected:
-    void perform(Node* target) override;
+    void perform(ActionTarget* target) override;
 
   private:
     explicit Place(Vec2 position) : position_(position) {}

@@ -11,7 +11,7 @@ RepeatForever* RepeatForever::create(Action* action) {
     return repeat;
 }
 
-void RepeatForever::start(Node* target) {
+void RepeatForever::start(ActionTarget* target) {
     Action::start(target);
     inner_->start(target);
 }

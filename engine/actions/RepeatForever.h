@@ -10,7 +10,7 @@ namespace engine {
 class RepeatForever : public Action {
   public:
     static RepeatForever* create(Action* action);
-    void start(Node* target) override;
+    void start(ActionTarget* target) override;
     void stop() override;
     void step(float dt) override;
     [[nodiscard]] bool isDone() const override { return false; }

@@ -1,6 +1,6 @@
 #include "engine/actions/RotateBy.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -10,7 +10,7 @@ RotateBy* RotateBy::create(float duration, float degrees) {
     return action;
 }
 
-void RotateBy::start(Node* target) {
+void RotateBy::start(ActionTarget* target) {
     Action::start(target);
     angle_.start(target->getRotation());
 }

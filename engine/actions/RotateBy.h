@@ -10,7 +10,7 @@ namespace engine {
 class RotateBy : public Action {
   public:
     static RotateBy* create(float duration, float degrees);
-    void start(Node* target) override;
+    void start(ActionTarget* target) override;
     void apply(float fraction) override;
 
   private:

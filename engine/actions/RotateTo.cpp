@@ -1,6 +1,6 @@
 #include "engine/actions/RotateTo.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 #include <cmath>
 
@@ -12,7 +12,7 @@ RotateTo* RotateTo::create(float duration, float degrees) {
     return action;
 }
 
-void RotateTo::start(Node* target) {
+void RotateTo::start(ActionTarget* target) {
     Action::start(target);
     start_ = target->getRotation();
     // The short way round: the change lies in (-180, 180].

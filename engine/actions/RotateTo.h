@@ -8,7 +8,7 @@ namespace engine {
 class RotateTo : public Action {
   public:
     static RotateTo* create(float duration, float degrees);
-    void start(Node* target) override;
+    void start(ActionTarget* target) override;
     void apply(float fraction) override;
 
   private:

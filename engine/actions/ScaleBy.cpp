@@ -1,6 +1,6 @@
 #include "engine/actions/ScaleBy.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -18,7 +18,7 @@ ScaleBy* ScaleBy::reversed() const {
     return create(duration(), 1 / factorX_, 1 / factorY_);
 }
 
-void ScaleBy::start(Node* target) {
+void ScaleBy::start(ActionTarget* target) {
     Action::start(target);
     startX_ = target->getScaleX();
     startY_ = target->getScaleY();

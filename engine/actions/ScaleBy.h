@@ -11,7 +11,7 @@ class ScaleBy : public Action {
     static ScaleBy* create(float duration, float scaleX, float scaleY);
     // A new action that divides by the same factors (undoes this one).
     [[nodiscard]] ScaleBy* reversed() const;
-    void start(Node* target) override;
+    void start(ActionTarget* target) override;
     void apply(float fraction) override;
 
   private:

@@ -1,6 +1,6 @@
 #include "engine/actions/ScaleTo.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -14,7 +14,7 @@ ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     return action;
 }
 
-void ScaleTo::start(Node* target) {
+void ScaleTo::start(ActionTarget* target) {
     Action::start(target);
     startX_ = target->getScaleX();
     startY_ = target->getScaleY();

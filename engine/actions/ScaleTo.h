@@ -9,7 +9,7 @@ class ScaleTo : public Action {
   public:
     static ScaleTo* create(float duration, float scale);
     static ScaleTo* create(float duration, float scaleX, float scaleY);
-    void start(Node* target) override;
+    void start(ActionTarget* target) override;
     void apply(float fraction) override;
 
   private:

@@ -1,8 +1,8 @@
 #include "engine/actions/Scheduler.h"
 
 #include "engine/actions/Action.h"
+#include "engine/actions/ActionTarget.h"
 #include "engine/base/Current.h"
-#include "engine/scene/Node.h"
 
 #include <algorithm>
 #include <cassert>
@@ -42,7 +42,7 @@ void Scheduler::stepUpdates(float dt) {
     const std::size_t count = updates_.size();
     for (std::size_t i = 0; i < count; ++i) {
         UpdateEntry& entry = *updates_[i];
-        Node* target = entry.target;
+        ActionTarget* target = entry.target;
         if (entry.removed || entry.addedInStep == stepNumber_ || !target->isRunning() ||
             target->isPaused()) {
             continue;
@@ -58,7 +58,7 @@ void Scheduler::stepTimers(float dt) {
     const std::size_t count = timers_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Timer& timer = *timers_[i];
-        Node* target = timer.target;
+        ActionTarget* target = timer.target;
         if (timer.removed || timer.addedInStep == stepNumber_ || !target->isRunning() ||
             target->isPaused()) {
             continue;
@@ -89,7 +89,7 @@ void Scheduler::stepTimers(float dt) {
     }
 }
 
-void Scheduler::scheduleUpdate(Node* target) {
+void Scheduler::scheduleUpdate(ActionTarget* target) {
     assert(target && "scheduleUpdate of null");
     if (target->updateEntry_) {
         return;
@@ -101,7 +101,7 @@ void Scheduler::scheduleUpdate(Node* target) {
     updates_.push_back(std::move(entry));
 }
 
-void Scheduler::unscheduleUpdate(Node* target) {
+void Scheduler::unscheduleUpdate(ActionTarget* target) {
     UpdateEntry* entry = target ? target->updateEntry_ : nullptr;
     if (!entry) {
         return;
@@ -112,7 +112,7 @@ void Scheduler::unscheduleUpdate(Node* target) {
     needsSweep_ = true;
 }
 
-Scheduler::Timer* Scheduler::findTimer(const Node* target, const std::string& key) const {
+Scheduler::Timer* Scheduler::findTimer(const ActionTarget* target, const std::string& key) const {
     if (!target || target->timerCount_ == 0) {
         return nullptr;
     }
@@ -124,8 +124,8 @@ Scheduler::Timer* Scheduler::findTimer(const Node* target, const std::string& ke
     return nullptr;
 }
 
-void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> callback,
-                         float interval, bool once) {
+void Scheduler::schedule(ActionTarget* target, const std::string& key,
+                         std::function<void(float)> callback, float interval, bool once) {
     assert(target && "schedule on null");
     float accumulated = 0;
     float sinceFired = 0;
@@ -154,7 +154,7 @@ void Scheduler::schedule(Node* target, const std::string& key, std::function<voi
     timers_.push_back(std::move(timer));
 }
 
-void Scheduler::unschedule(Node* target, const std::string& key) {
+void Scheduler::unschedule(ActionTarget* target, const std::string& key) {
     if (Timer* timer = findTimer(target, key)) {
         timer->removed = true;
         --target->timerCount_;
@@ -162,7 +162,7 @@ void Scheduler::unschedule(Node* target, const std::string& key) {
     }
 }
 
-void Scheduler::unscheduleAll(Node* target) {
+void Scheduler::unscheduleAll(ActionTarget* target) {
     if (!target) {
         return;
     }
@@ -179,7 +179,7 @@ void Scheduler::unscheduleAll(Node* target) {
     target->timerCount_ = 0;
 }
 
-bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
+bool Scheduler::isScheduled(const ActionTarget* target, const std::string& key) const {
     return findTimer(target, key) != nullptr;
 }
 

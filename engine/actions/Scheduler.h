@@ -10,11 +10,11 @@
 
 namespace engine {
 
-class Node;
+class ActionTarget;
 
 // A node's per-frame update, in the order of the scheduling calls.
 struct UpdateEntry {
-    Node* target = nullptr;
+    ActionTarget* target = nullptr;
     std::uint64_t addedInStep = 0;
     bool removed = false;
 };
@@ -42,20 +42,20 @@ class Scheduler {
     // Zero outside a step.
     [[nodiscard]] std::uint64_t currentStepNumber() const { return stepping_ ? stepNumber_ : 0; }
 
-    void scheduleUpdate(Node* target);
-    void unscheduleUpdate(Node* target);
+    void scheduleUpdate(ActionTarget* target);
+    void unscheduleUpdate(ActionTarget* target);
     // Replaces the callback and interval of an existing (target, key), keeping its time.
-    void schedule(Node* target, const std::string& key, std::function<void(float)> callback,
+    void schedule(ActionTarget* target, const std::string& key, std::function<void(float)> callback,
                   float interval, bool once);
-    void unschedule(Node* target, const std::string& key);
-    void unscheduleAll(Node* target);
-    [[nodiscard]] bool isScheduled(const Node* target, const std::string& key) const;
+    void unschedule(ActionTarget* target, const std::string& key);
+    void unscheduleAll(ActionTarget* target);
+    [[nodiscard]] bool isScheduled(const ActionTarget* target, const std::string& key) const;
     [[nodiscard]] std::size_t timerCount() const;
     [[nodiscard]] std::size_t updateCount() const;
 
   private:
     struct Timer {
-        Node* target = nullptr;
+        ActionTarget* target = nullptr;
         std::string key;
         std::function<void(float)> callback;
         float interval = 0;
@@ -69,7 +69,7 @@ class Scheduler {
     void stepUpdates(float dt);
     void stepTimers(float dt);
     void sweep();
-    [[nodiscard]] Timer* findTimer(const Node* target, const std::string& key) const;
+    [[nodiscard]] Timer* findTimer(const ActionTarget* target, const std::string& key) const;
 
     ActionManager actions_;
     std::vector<std::unique_ptr<UpdateEntry>> updates_;

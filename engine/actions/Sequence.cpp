@@ -41,7 +41,7 @@ Sequence* Sequence::create(const std::vector<Action*>& actions) {
 Sequence::Sequence(std::vector<RefPtr<Action>> actions, float duration)
     : Action(duration), actions_(std::move(actions)) {}
 
-void Sequence::start(Node* target) {
+void Sequence::start(ActionTarget* target) {
     Action::start(target);
     current_ = 0;
     currentStarted_ = false;

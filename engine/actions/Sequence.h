@@ -17,7 +17,7 @@ class Sequence : public Action {
     // Null entries are skipped.
     static Sequence* create(std::initializer_list<Action*> actions);
     static Sequence* create(const std::vector<Action*>& actions);
-    void start(Node* target) override;
+    void start(ActionTarget* target) override;
     void stop() override;
     void apply(float fraction) override;
 

@@ -1,6 +1,6 @@
 #include "engine/actions/Show.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/ActionTarget.h"
 
 namespace engine {
 
@@ -10,7 +10,7 @@ Show* Show::create() {
     return action;
 }
 
-void Show::perform(Node* target) {
+void Show::perform(ActionTarget* target) {
     target->setVisible(true);
 }
 

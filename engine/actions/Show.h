@@ -10,7 +10,7 @@ class Show : public InstantAction {
     static Show* create();
 
   protected:
-    void perform(Node* target) override;
+    void perform(ActionTarget* target) override;
 };
 
 } // namespace engine

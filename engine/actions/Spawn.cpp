@@ -31,7 +31,7 @@ Spawn* Spawn::create(const std::vector<Action*>& actions) {
 Spawn::Spawn(std::vector<RefPtr<Action>> actions, float duration)
     : Action(duration), actions_(std::move(actions)), finished_(actions_.size(), false) {}
 
-void Spawn::start(Node* target) {
+void Spawn::start(ActionTarget* target) {
     Action::start(target);
     std::fill(finished_.begin(), finished_.end(), false);
     for (auto& child : actions_) {

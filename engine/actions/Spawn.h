@@ -15,7 +15,7 @@ class Spawn : public Action {
     // Null entries are skipped.
     static Spawn* create(std::initializer_list<Action*> actions);
     static Spawn* create(const std::vector<Action*>& actions);
-    void start(Node* target) override;
+    void start(ActionTarget* target) override;
     void stop() override;
     void apply(float fraction) override;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/Ref.h"
+#include "engine/actions/ActionTarget.h"
 #include "engine/math/AffineTransform.h"
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
@@ -15,13 +15,12 @@ namespace engine {
 
 class Action;
 class Renderer;
-struct ActionTargetEntry;
-struct UpdateEntry;
 
 // The scene graph's element. A node owns its children (addChild retains, removal releases);
 // its parent pointer does not own. Children are kept in drawing order: ascending local z,
-// equal z in insertion order; negative z draws behind the node itself.
-class Node : public Ref {
+// equal z in insertion order; negative z draws behind the node itself. Actions and scheduled
+// callbacks run on it as their ActionTarget.
+class Node : public ActionTarget {
   public:
     static constexpr int invalidTag = -1;
 
@@ -55,9 +54,9 @@ class Node : public Ref {
     [[nodiscard]] int getLocalZOrder() const { return localZOrder_; }
 
     // Geometry, in the parent's space (design units)
-    void setPosition(Vec2 position) { position_ = position; }
+    void setPosition(Vec2 position) override { position_ = position; }
     void setPosition(float x, float y) { position_ = {x, y}; }
-    [[nodiscard]] Vec2 getPosition() const { return position_; }
+    [[nodiscard]] Vec2 getPosition() const override { return position_; }
     void setPositionX(float x) { position_.x = x; }
     void setPositionY(float y) { position_.y = y; }
     [[nodiscard]] float getPositionX() const { return position_.x; }
@@ -68,16 +67,16 @@ class Node : public Ref {
     virtual void setContentSize(const Size& size) { contentSize_ = size; }
     [[nodiscard]] const Size& getContentSize() const { return contentSize_; }
     void setScale(float scale) { scaleX_ = scaleY_ = scale; }
-    void setScale(float scaleX, float scaleY) { scaleX_ = scaleX, scaleY_ = scaleY; }
+    void setScale(float scaleX, float scaleY) override { scaleX_ = scaleX, scaleY_ = scaleY; }
     // scaleX when the two differ.
     [[nodiscard]] float getScale() const { return scaleX_; }
     void setScaleX(float scale) { scaleX_ = scale; }
     void setScaleY(float scale) { scaleY_ = scale; }
-    [[nodiscard]] float getScaleX() const { return scaleX_; }
-    [[nodiscard]] float getScaleY() const { return scaleY_; }
+    [[nodiscard]] float getScaleX() const override { return scaleX_; }
+    [[nodiscard]] float getScaleY() const override { return scaleY_; }
     // Degrees, clockwise.
-    void setRotation(float degrees) { rotation_ = degrees; }
-    [[nodiscard]] float getRotation() const { return rotation_; }
+    void setRotation(float degrees) override { rotation_ = degrees; }
+    [[nodiscard]] float getRotation() const override { return rotation_; }
 
     // Content rectangle through nodeToParentTransform.
     [[nodiscard]] virtual Rect boundingBox() const;
@@ -88,10 +87,10 @@ class Node : public Ref {
 
     // Appearance. Opacity and colour reach children only when the cascade flags are on; the
     // displayed values are what the last draw used (own value mixed with the cascading parent's).
-    void setVisible(bool visible) { visible_ = visible; }
+    void setVisible(bool visible) override { visible_ = visible; }
     [[nodiscard]] bool isVisible() const { return visible_; }
-    virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
-    [[nodiscard]] std::uint8_t getOpacity() const { return opacity_; }
+    void setOpacity(std::uint8_t opacity) override { opacity_ = opacity; }
+    [[nodiscard]] std::uint8_t getOpacity() const override { return opacity_; }
     virtual void setColor(Color3B color) { color_ = color; }
     [[nodiscard]] Color3B getColor() const { return color_; }
     void setCascadeOpacityEnabled(bool enabled) { cascadeOpacity_ = enabled; }
@@ -107,7 +106,7 @@ class Node : public Ref {
     virtual void onEnterTransitionDidFinish();
     virtual void onExitTransitionDidStart();
     virtual void onExit();
-    [[nodiscard]] bool isRunning() const { return running_; }
+    [[nodiscard]] bool isRunning() const override { return running_; }
     // Stops the actions and scheduled callbacks of this node and its whole subtree.
     virtual void cleanup();
 
@@ -127,8 +126,7 @@ class Node : public Ref {
     // retain the node (cleanup and the destructor unschedule them).
     void scheduleUpdate();
     void unscheduleUpdate();
-    [[nodiscard]] bool isUpdateScheduled() const { return updateEntry_ != nullptr; }
-    virtual void update(float dt);
+    void update(float dt) override;
     // Fires when `interval` seconds have accumulated (0: every frame), at most once a frame,
     // with the time since it last fired. Scheduling a key again replaces its callback and
     // interval and keeps the accumulated time.
@@ -147,7 +145,7 @@ class Node : public Ref {
     // Holds this node's own actions and callbacks (not its children's) until resume.
     void pause() { paused_ = true; }
     void resume() { paused_ = false; }
-    [[nodiscard]] bool isPaused() const { return paused_; }
+    [[nodiscard]] bool isPaused() const override { return paused_; }
 
     // Drawing. Draws nothing when invisible; otherwise children of negative z, then draw(), then
     // the other children. Order is kept on insertion, so nothing is sorted here.
@@ -161,9 +159,6 @@ class Node : public Ref {
     [[nodiscard]] static std::size_t liveNodeCount();
 
   private:
-    friend class ActionManager;
-    friend class Scheduler;
-
     void insertChild(Node* child);
     void detachChild(Node* child, bool cleanup);
 
@@ -187,11 +182,6 @@ class Node : public Ref {
     std::uint8_t displayedOpacity_ = 255;
     Color3B color_;
     Color3B displayedColor_;
-
-    // Bookkeeping owned by the action manager and the scheduler.
-    ActionTargetEntry* actionEntry_ = nullptr;
-    UpdateEntry* updateEntry_ = nullptr;
-    std::size_t timerCount_ = 0;
 };
 
 } // namespace engine

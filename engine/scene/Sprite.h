@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/actions/FrameTarget.h"
 #include "engine/base/RefPtr.h"
 #include "engine/media/SpriteFrame.h"
 #include "engine/render/Quad.h"
@@ -11,8 +12,8 @@ namespace engine {
 
 // A node that shows one sprite frame as one quad. Its content size is the frame's untrimmed
 // size in design units; trimmed and rotated frames draw where the untrimmed picture would.
-// The sprite retains its frame.
-class Sprite : public Node {
+// The sprite retains its frame; animations show theirs through it as their FrameTarget.
+class Sprite : public Node, public FrameTarget {
   public:
     // Shows nothing until a frame is set.
     static Sprite* create();
@@ -26,9 +27,9 @@ class Sprite : public Node {
     virtual bool initWithSpriteFrameName(const std::string& name);
 
     // Null keeps the current frame. Sets the content size from the frame.
-    void setSpriteFrame(SpriteFrame* frame);
+    void setSpriteFrame(SpriteFrame* frame) override;
     void setDisplayFrame(SpriteFrame* frame) { setSpriteFrame(frame); }
-    [[nodiscard]] SpriteFrame* spriteFrame() const { return frame_.get(); }
+    [[nodiscard]] SpriteFrame* spriteFrame() const override { return frame_.get(); }
     // Empty when no frame is shown (including the placeholder).
     [[nodiscard]] std::string displayedFrameName() const;
     [[nodiscard]] bool isFrameDisplayed(const SpriteFrame* frame) const;

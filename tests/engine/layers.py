@@ -34,10 +34,9 @@ MAY_USE = {
     "runtime": {"base", "platform", "scene", "runtime"},
     "sdl": {"base", "platform", "sdl"},
 }
-# Folders inside the scene layer that still include each other: nodes run actions and take
-# events, and actions and listeners hold nodes. Any other pair fails; remove an entry once its
-# seam exists.
-KNOWN_TANGLES = {("actions", "scene"), ("events", "scene")}
+# Folders inside the scene layer that still include each other: nodes take events, and
+# listeners hold nodes. Any other pair fails; remove an entry once its seam exists.
+KNOWN_TANGLES = {("events", "scene")}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SDL_HEADER = re.compile(r"^SDL[^/]*\.h$|^SDL2/")
 

@@ -64,6 +64,17 @@ class LayersTest(unittest.TestCase):
         self.assertIn("folders media and platform", pairs[0])
         self.assertTrue(any("layer sdl may not use layer scene" in fault for fault in found))
 
+    def test_folders_of_one_layer_may_not_include_each_other_either(self):
+        # Actions act on nodes through their own interface; nodes use them.
+        for folder, header in [("actions", "Action")]:
+            with self.subTest(folder):
+                found = faults_with({
+                    f"{folder}/{header}.cpp": '#include "engine/scene/Node.h"\n',
+                    "scene/Node.h": f'#include "engine/{folder}/{header}.h"\n',
+                })
+                self.assertEqual(len(found), 1, found)
+                self.assertIn(f"folders {folder} and scene include each other", found[0])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,5 +1,6 @@
 #include "../scene/SceneFixture.h"
 #include "engine/actions/Actions.h"
+#include "engine/scene/Sprite.h"
 
 #include <gtest/gtest.h>
 #include <iomanip>
@@ -260,6 +261,22 @@ TEST_F(ActionTimingTest, InstantActionsTakeEffectInTheirStep) {
     EXPECT_EQ(node->getPosition(), (Vec2{5, 6}));
     EXPECT_EQ(received, node);
     EXPECT_EQ(seen, 7);
+}
+
+TEST_F(ActionTimingTest, FunctionGetsItsTargetAsTheClassItNames) {
+    Node* node = addNode();
+    Sprite* sprite = Sprite::create();
+    root->addChild(sprite);
+    Sprite* spriteAsSprite = nullptr;
+    Node* spriteAsNode = nullptr;
+    Sprite* nodeAsSprite = sprite;
+    sprite->runAction(CallFunction::create([&](Sprite* target) { spriteAsSprite = target; }));
+    sprite->runAction(CallFunction::create([&](Node* target) { spriteAsNode = target; }));
+    node->runAction(CallFunction::create([&](Sprite* target) { nodeAsSprite = target; }));
+    frames(1);
+    EXPECT_EQ(spriteAsSprite, sprite);
+    EXPECT_EQ(spriteAsNode, sprite);
+    EXPECT_EQ(nodeAsSprite, nullptr) << "a plain node is no sprite";
 }
 
 TEST_F(ActionTimingTest, ActionsAreFoundAndStoppedBySigned32BitTags) {
