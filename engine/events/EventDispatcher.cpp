@@ -1,12 +1,13 @@
 #include "engine/events/EventDispatcher.h"
 
+#include "engine/base/ClassName.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/events/EventCustom.h"
 #include "engine/events/EventListenerCustom.h"
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
-#include "engine/scene/Node.h"
+#include "engine/events/EventTarget.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -19,28 +20,8 @@ bool canHear(const EventListener& listener) {
     if (!listener.isRegistered() || !listener.isEnabled()) {
         return false;
     }
-    const Node* node = listener.node();
+    const EventTarget* node = listener.node();
     return node == nullptr || node->isRunning();
-}
-
-// Numbers every node of the tree in draw order: negative-z children, the node, the rest.
-void numberInDrawOrder(Node* node, std::unordered_map<const Node*, std::size_t>& order) {
-    const auto& children = node->children();
-    std::size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
-        numberInDrawOrder(children[i], order);
-    }
-    order.emplace(node, order.size());
-    for (; i < children.size(); ++i) {
-        numberInDrawOrder(children[i], order);
-    }
-}
-
-void collectSubtree(Node* node, std::vector<Node*>& out) {
-    out.push_back(node);
-    for (Node* child : node->children()) {
-        collectSubtree(child, out);
-    }
 }
 
 } // namespace
@@ -49,7 +30,8 @@ EventDispatcher::~EventDispatcher() {
     removeAllEventListeners();
 }
 
-void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener,
+                                                             EventTarget* node) {
     if (!node) {
         LOG_ERROR("engine", "EventDispatcher: scene-graph listener without a node");
         return;
@@ -73,18 +55,19 @@ EventDispatcher::addCustomEventListener(const std::string& eventName,
     return listener;
 }
 
-void EventDispatcher::add(EventListener* listener, Node* node) {
+void EventDispatcher::add(EventListener* listener, EventTarget* node) {
     if (!listener) {
         LOG_ERROR("engine", "EventDispatcher: null listener");
         return;
     }
     if (listener->registered_) {
         LOG_WARN("engine", "EventDispatcher: listener added twice (node %s)",
-                 node ? node->className().c_str() : "none");
+                 node ? className(typeid(*node)).c_str() : "none");
         return;
     }
     listener->registered_ = true;
     listener->node_ = node;
+    listener->nodeReference_ = node ? &node->reference() : nullptr;
     listeners_.emplace_back(listener);
 }
 
@@ -97,24 +80,25 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 void EventDispatcher::unregister(EventListener* listener, bool deferNodeRelease) {
     RefPtr<EventListener> keep(listener);
     listener->registered_ = false;
-    if (Node* node = listener->node_.get(); node && deferNodeRelease) {
+    if (Ref* node = listener->nodeReference_.get(); node && deferNodeRelease) {
         node->retain();
         node->autorelease();
     }
-    listener->node_.reset();
+    listener->node_ = nullptr;
+    listener->nodeReference_.reset();
     std::erase_if(listeners_, [listener](const RefPtr<EventListener>& entry) {
         return entry.get() == listener;
     });
 }
 
-void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
+void EventDispatcher::removeEventListenersForTarget(EventTarget* node, bool recursive) {
     if (!node) {
         return;
     }
-    std::vector<Node*> targets{node};
+    std::vector<const EventTarget*> targets{node};
     if (recursive) {
         targets.clear();
-        collectSubtree(node, targets);
+        node->appendInDrawOrder(targets);
     }
     std::vector<RefPtr<EventListener>> doomed;
     for (const auto& listener : listeners_) {
@@ -135,7 +119,7 @@ void EventDispatcher::removeAllEventListeners() {
     touches_.clear();
 }
 
-std::size_t EventDispatcher::listenerCountForTarget(const Node* node) const {
+std::size_t EventDispatcher::listenerCountForTarget(const EventTarget* node) const {
     return static_cast<std::size_t>(
         std::count_if(listeners_.begin(), listeners_.end(),
                       [node](const RefPtr<EventListener>& l) { return l->node() == node; }));
@@ -145,7 +129,7 @@ void EventDispatcher::purgeOrphanedListeners() {
     if (dispatchDepth_ > 0) {
         return;
     }
-    std::unordered_map<const Node*, int> listenersPerNode;
+    std::unordered_map<const EventTarget*, int> listenersPerNode;
     for (const auto& listener : listeners_) {
         if (listener->node()) {
             ++listenersPerNode[listener->node()];
@@ -153,8 +137,8 @@ void EventDispatcher::purgeOrphanedListeners() {
     }
     std::vector<RefPtr<EventListener>> orphans;
     for (const auto& listener : listeners_) {
-        const Node* node = listener->node();
-        if (node && node->referenceCount() == listenersPerNode[node]) {
+        EventTarget* node = listener->node();
+        if (node && node->reference().referenceCount() == listenersPerNode[node]) {
             orphans.push_back(listener);
         }
     }
@@ -179,7 +163,7 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, EventUse
     ++dispatchDepth_;
     for (const auto& listener : hearers) {
         if (canHear(*listener)) {
-            RefPtr<Node> keepNode(listener->node());
+            const RefPtr<Ref> keepNode = listener->nodeReference_;
             listener->invoke(&event);
         }
     }
@@ -199,7 +183,7 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
         if (!canHear(*listener)) {
             continue;
         }
-        RefPtr<Node> keepNode(listener->node());
+        const RefPtr<Ref> keepNode = listener->nodeReference_;
         // A copy: the handler may replace itself on the listener.
         const auto handler = pressed ? listener->onKeyPressed : listener->onKeyReleased;
         if (handler) {
@@ -210,10 +194,14 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
 }
 
 std::vector<RefPtr<EventListenerTouchOneByOne>>
-EventDispatcher::touchListenersInOrder(Node* root) const {
-    std::unordered_map<const Node*, std::size_t> drawOrder;
+EventDispatcher::touchListenersInOrder(const EventTarget* root) const {
+    std::vector<const EventTarget*> inDrawOrder;
     if (root) {
-        numberInDrawOrder(root, drawOrder);
+        root->appendInDrawOrder(inDrawOrder);
+    }
+    std::unordered_map<const EventTarget*, std::size_t> drawOrder;
+    for (const EventTarget* node : inDrawOrder) {
+        drawOrder.emplace(node, drawOrder.size());
     }
     struct Ranked {
         std::size_t drawIndex;
@@ -245,7 +233,8 @@ EventDispatcher::touchListenersInOrder(Node* root) const {
     return ordered;
 }
 
-std::vector<EventDispatcher::TouchTarget> EventDispatcher::touchTargets(Node* root) const {
+std::vector<EventDispatcher::TouchTarget>
+EventDispatcher::touchTargets(const EventTarget* root) const {
     std::vector<TouchTarget> targets;
     for (const auto& listener : touchListenersInOrder(root)) {
         // A listener with no began handler claims nothing, so it hides nothing either.
@@ -256,7 +245,8 @@ std::vector<EventDispatcher::TouchTarget> EventDispatcher::touchTargets(Node* ro
     return targets;
 }
 
-void EventDispatcher::dispatchTouch(Node* root, TouchPhase phase, int id, Vec2 location) {
+void EventDispatcher::dispatchTouch(const EventTarget* root, TouchPhase phase, int id,
+                                    Vec2 location) {
     ++dispatchDepth_;
     if (phase == TouchPhase::Began) {
         beginTouch(root, id, location);
@@ -266,7 +256,7 @@ void EventDispatcher::dispatchTouch(Node* root, TouchPhase phase, int id, Vec2 l
     --dispatchDepth_;
 }
 
-void EventDispatcher::beginTouch(Node* root, int id, Vec2 location) {
+void EventDispatcher::beginTouch(const EventTarget* root, int id, Vec2 location) {
     if (touches_.contains(id)) {
         // The finger went down again without an up: close the old touch for its claimers.
         LOG_WARN("engine", "EventDispatcher: touch %d began twice; cancelling the first", id);
@@ -278,7 +268,7 @@ void EventDispatcher::beginTouch(Node* root, int id, Vec2 location) {
         if (!canHear(*listener) || !listener->onTouchBegan) {
             continue;
         }
-        RefPtr<Node> keepNode(listener->node());
+        const RefPtr<Ref> keepNode = listener->nodeReference_;
         const auto began = listener->onTouchBegan;
         if (began(active.touch.get(), &event)) {
             active.claimers.push_back(listener);
@@ -311,7 +301,7 @@ void EventDispatcher::continueTouch(TouchPhase phase, int id, Vec2 location) {
                              : phase == TouchPhase::Ended ? listener->onTouchEnded
                                                           : listener->onTouchCancelled;
         if (handler) {
-            RefPtr<Node> keepNode(listener->node());
+            const RefPtr<Ref> keepNode = listener->nodeReference_;
             handler(active.touch.get(), &event);
         }
     }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
-#include "engine/scene/Node.h"
 
 #include <cstdint>
 
 namespace engine {
+
+class EventTarget;
 
 // Base of every listener. A listener bound to a node keeps that node alive while it is
 // registered (so a dispatch never reaches a freed node) and hears nothing while the node is
@@ -16,7 +18,7 @@ class EventListener : public Ref {
 
     [[nodiscard]] Type type() const { return type_; }
     // The node it was registered for, or null (unbound, or no longer registered).
-    [[nodiscard]] Node* node() const { return node_.get(); }
+    [[nodiscard]] EventTarget* node() const { return node_; }
     [[nodiscard]] bool isRegistered() const { return registered_; }
     // A disabled listener stays registered and hears nothing.
     void setEnabled(bool enabled) { enabled_ = enabled; }
@@ -29,7 +31,9 @@ class EventListener : public Ref {
     friend class EventDispatcher;
 
     Type type_;
-    RefPtr<Node> node_;
+    EventTarget* node_ = nullptr;
+    // The node's reference, held while the listener is registered.
+    RefPtr<Ref> nodeReference_;
     bool registered_ = false;
     bool enabled_ = true;
 };

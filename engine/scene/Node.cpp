@@ -336,6 +336,17 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld,
 
 void Node::draw(Renderer&, const AffineTransform&) {}
 
+void Node::appendInDrawOrder(std::vector<const EventTarget*>& order) const {
+    std::size_t i = 0;
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {
+        children_[i]->appendInDrawOrder(order);
+    }
+    order.push_back(this);
+    for (; i < children_.size(); ++i) {
+        children_[i]->appendInDrawOrder(order);
+    }
+}
+
 std::string Node::className() const {
     return engine::className(typeid(*this));
 }

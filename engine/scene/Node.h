@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/actions/ActionTarget.h"
+#include "engine/events/EventTarget.h"
 #include "engine/math/AffineTransform.h"
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
@@ -19,8 +20,8 @@ class Renderer;
 // The scene graph's element. A node owns its children (addChild retains, removal releases);
 // its parent pointer does not own. Children are kept in drawing order: ascending local z,
 // equal z in insertion order; negative z draws behind the node itself. Actions and scheduled
-// callbacks run on it as their ActionTarget.
-class Node : public ActionTarget {
+// callbacks run on it as their ActionTarget; listeners are bound to it as their EventTarget.
+class Node : public ActionTarget, public EventTarget {
   public:
     static constexpr int invalidTag = -1;
 
@@ -159,6 +160,9 @@ class Node : public ActionTarget {
     [[nodiscard]] static std::size_t liveNodeCount();
 
   private:
+    Ref& reference() override { return *this; }
+    void appendInDrawOrder(std::vector<const EventTarget*>& order) const override;
+
     void insertChild(Node* child);
     void detachChild(Node* child, bool cleanup);
 

@@ -2,7 +2,7 @@
 """Checks the #include lines of engine/** against the engine's layers.
 
 A file may include only its own layer and the layers below it (the same list engine/CMakeLists.txt
-links), no two folders include each other (but for the tangles listed below), and nothing outside
+links), no two folders include each other, not even inside one layer, and nothing outside
 engine/backends includes SDL or a backend header. Prints every offending line; exits 1 on any.
 Usage: layers.py [engine folder]
 """
@@ -34,9 +34,6 @@ MAY_USE = {
     "runtime": {"base", "platform", "scene", "runtime"},
     "sdl": {"base", "platform", "sdl"},
 }
-# Folders inside the scene layer that still include each other: nodes take events, and
-# listeners hold nodes. Any other pair fails; remove an entry once its seam exists.
-KNOWN_TANGLES = {("events", "scene")}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SDL_HEADER = re.compile(r"^SDL[^/]*\.h$|^SDL2/")
 
@@ -88,8 +85,7 @@ def check(engine):
             if folder_of(target) != folder_of(relative):
                 folder_edges.setdefault((folder_of(relative), folder_of(target)), where)
     for (source, target), where in sorted(folder_edges.items()):
-        if (target, source) in folder_edges and source < target and \
-                (source, target) not in KNOWN_TANGLES:
+        if (target, source) in folder_edges and source < target:
             faults.append(f"folders {source} and {target} include each other: {where} and "
                           f"{folder_edges[(target, source)]}")
     return faults

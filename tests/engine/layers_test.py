@@ -65,8 +65,8 @@ class LayersTest(unittest.TestCase):
         self.assertTrue(any("layer sdl may not use layer scene" in fault for fault in found))
 
     def test_folders_of_one_layer_may_not_include_each_other_either(self):
-        # Actions act on nodes through their own interface; nodes use them.
-        for folder, header in [("actions", "Action")]:
+        # Actions and events act on nodes through their own interfaces; nodes use them.
+        for folder, header in [("actions", "Action"), ("events", "EventListener")]:
             with self.subTest(folder):
                 found = faults_with({
                     f"{folder}/{header}.cpp": '#include "engine/scene/Node.h"\n',

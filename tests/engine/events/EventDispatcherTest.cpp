@@ -223,6 +223,24 @@ TEST_F(EventDispatcherTest, ANodeOnlyItsListenerKeepsIsLetGo) {
     EXPECT_EQ(dispatcher.listenerCountForTarget(kept), 1u);
 }
 
+TEST_F(EventDispatcherTest, RemovingATargetsListenersTakesItsSubtreeOnlyWhenRecursive) {
+    Node* node = child(root.get());
+    Node* behind = child(node, -1);
+    Node* grandchild = child(child(node, 1));
+    Node* sibling = child(root.get());
+    for (Node* each : {node, behind, grandchild, sibling}) {
+        listen(each, "any", false, false);
+    }
+    dispatcher.removeEventListenersForTarget(node);
+    EXPECT_EQ(dispatcher.listenerCountForTarget(node), 0u);
+    EXPECT_EQ(dispatcher.listenerCount(), 3u);
+
+    listen(node, "again", false, false);
+    dispatcher.removeEventListenersForTarget(node, true);
+    EXPECT_EQ(dispatcher.listenerCount(), 1u);
+    EXPECT_EQ(dispatcher.listenerCountForTarget(sibling), 1u);
+}
+
 TEST_F(EventDispatcherTest, CustomEventsCarryUserDataAndAreTraced) {
     std::vector<std::string> trace;
     Trace::openSink([&](std::string_view line) { trace.emplace_back(line); });
