@@ -14,7 +14,7 @@ struct UpdateEntry;
 // What actions, updates and timers run on: a node, as the scheduler sees it. The scheduler
 // retains it while an action runs on it and steps it only while it is running and not paused;
 // actions change the properties below. They carry the names the node gives them, so the node's
-// own accessors are the implementation.
+// own accessors are the implementation (final there, so a call through a node stays direct).
 class ActionTarget : public Ref {
   public:
     [[nodiscard]] virtual bool isRunning() const = 0;

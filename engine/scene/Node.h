@@ -55,9 +55,9 @@ class Node : public ActionTarget, public EventTarget {
     [[nodiscard]] int getLocalZOrder() const { return localZOrder_; }
 
     // Geometry, in the parent's space (design units)
-    void setPosition(Vec2 position) override { position_ = position; }
+    void setPosition(Vec2 position) final { position_ = position; }
     void setPosition(float x, float y) { position_ = {x, y}; }
-    [[nodiscard]] Vec2 getPosition() const override { return position_; }
+    [[nodiscard]] Vec2 getPosition() const final { return position_; }
     void setPositionX(float x) { position_.x = x; }
     void setPositionY(float y) { position_.y = y; }
     [[nodiscard]] float getPositionX() const { return position_.x; }
@@ -68,16 +68,16 @@ class Node : public ActionTarget, public EventTarget {
     virtual void setContentSize(const Size& size) { contentSize_ = size; }
     [[nodiscard]] const Size& getContentSize() const { return contentSize_; }
     void setScale(float scale) { scaleX_ = scaleY_ = scale; }
-    void setScale(float scaleX, float scaleY) override { scaleX_ = scaleX, scaleY_ = scaleY; }
+    void setScale(float scaleX, float scaleY) final { scaleX_ = scaleX, scaleY_ = scaleY; }
     // scaleX when the two differ.
     [[nodiscard]] float getScale() const { return scaleX_; }
     void setScaleX(float scale) { scaleX_ = scale; }
     void setScaleY(float scale) { scaleY_ = scale; }
-    [[nodiscard]] float getScaleX() const override { return scaleX_; }
-    [[nodiscard]] float getScaleY() const override { return scaleY_; }
+    [[nodiscard]] float getScaleX() const final { return scaleX_; }
+    [[nodiscard]] float getScaleY() const final { return scaleY_; }
     // Degrees, clockwise.
-    void setRotation(float degrees) override { rotation_ = degrees; }
-    [[nodiscard]] float getRotation() const override { return rotation_; }
+    void setRotation(float degrees) final { rotation_ = degrees; }
+    [[nodiscard]] float getRotation() const final { return rotation_; }
 
     // Content rectangle through nodeToParentTransform.
     [[nodiscard]] virtual Rect boundingBox() const;
@@ -88,10 +88,10 @@ class Node : public ActionTarget, public EventTarget {
 
     // Appearance. Opacity and colour reach children only when the cascade flags are on; the
     // displayed values are what the last draw used (own value mixed with the cascading parent's).
-    void setVisible(bool visible) override { visible_ = visible; }
+    void setVisible(bool visible) final { visible_ = visible; }
     [[nodiscard]] bool isVisible() const { return visible_; }
     void setOpacity(std::uint8_t opacity) override { opacity_ = opacity; }
-    [[nodiscard]] std::uint8_t getOpacity() const override { return opacity_; }
+    [[nodiscard]] std::uint8_t getOpacity() const final { return opacity_; }
     virtual void setColor(Color3B color) { color_ = color; }
     [[nodiscard]] Color3B getColor() const { return color_; }
     void setCascadeOpacityEnabled(bool enabled) { cascadeOpacity_ = enabled; }
@@ -107,7 +107,7 @@ class Node : public ActionTarget, public EventTarget {
     virtual void onEnterTransitionDidFinish();
     virtual void onExitTransitionDidStart();
     virtual void onExit();
-    [[nodiscard]] bool isRunning() const override { return running_; }
+    [[nodiscard]] bool isRunning() const final { return running_; }
     // Stops the actions and scheduled callbacks of this node and its whole subtree.
     virtual void cleanup();
 
@@ -146,7 +146,7 @@ class Node : public ActionTarget, public EventTarget {
     // Holds this node's own actions and callbacks (not its children's) until resume.
     void pause() { paused_ = true; }
     void resume() { paused_ = false; }
-    [[nodiscard]] bool isPaused() const override { return paused_; }
+    [[nodiscard]] bool isPaused() const final { return paused_; }
 
     // Drawing. Draws nothing when invisible; otherwise children of negative z, then draw(), then
     // the other children. Order is kept on insertion, so nothing is sorted here.
@@ -160,8 +160,8 @@ class Node : public ActionTarget, public EventTarget {
     [[nodiscard]] static std::size_t liveNodeCount();
 
   private:
-    Ref& reference() override { return *this; }
-    void appendInDrawOrder(std::vector<const EventTarget*>& order) const override;
+    Ref& reference() final { return *this; }
+    void appendInDrawOrder(std::vector<const EventTarget*>& order) const final;
 
     void insertChild(Node* child);
     void detachChild(Node* child, bool cleanup);

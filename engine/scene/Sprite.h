@@ -27,9 +27,9 @@ class Sprite : public Node, public FrameTarget {
     virtual bool initWithSpriteFrameName(const std::string& name);
 
     // Null keeps the current frame. Sets the content size from the frame.
-    void setSpriteFrame(SpriteFrame* frame) override;
+    void setSpriteFrame(SpriteFrame* frame) final;
     void setDisplayFrame(SpriteFrame* frame) { setSpriteFrame(frame); }
-    [[nodiscard]] SpriteFrame* spriteFrame() const override { return frame_.get(); }
+    [[nodiscard]] SpriteFrame* spriteFrame() const final { return frame_.get(); }
     // Empty when no frame is shown (including the placeholder).
     [[nodiscard]] std::string displayedFrameName() const;
     [[nodiscard]] bool isFrameDisplayed(const SpriteFrame* frame) const;
