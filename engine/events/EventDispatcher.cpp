@@ -10,6 +10,7 @@
 #include "engine/events/EventTarget.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 namespace engine {
@@ -195,13 +196,23 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
 
 std::vector<RefPtr<EventListenerTouchOneByOne>>
 EventDispatcher::touchListenersInOrder(const EventTarget* root) const {
-    std::vector<const EventTarget*> inDrawOrder;
-    if (root) {
-        root->appendInDrawOrder(inDrawOrder);
+    // Where each touch listener's node draws; nodes outside the tree (removed, or in a scene not
+    // shown) keep `outside` and hear nothing.
+    constexpr std::size_t outside = std::numeric_limits<std::size_t>::max();
+    std::unordered_map<const EventTarget*, std::size_t> drawIndex;
+    for (const auto& listener : listeners_) {
+        if (listener->type() == EventListener::Type::TouchOneByOne) {
+            drawIndex.emplace(listener->node(), outside);
+        }
     }
-    std::unordered_map<const EventTarget*, std::size_t> drawOrder;
-    for (const EventTarget* node : inDrawOrder) {
-        drawOrder.emplace(node, drawOrder.size());
+    if (root && !drawIndex.empty()) {
+        std::vector<const EventTarget*> inDrawOrder;
+        root->appendInDrawOrder(inDrawOrder);
+        for (std::size_t i = 0; i < inDrawOrder.size(); ++i) {
+            if (auto found = drawIndex.find(inDrawOrder[i]); found != drawIndex.end()) {
+                found->second = i;
+            }
+        }
     }
     struct Ranked {
         std::size_t drawIndex;
@@ -214,11 +225,9 @@ EventDispatcher::touchListenersInOrder(const EventTarget* root) const {
         if (listener->type() != EventListener::Type::TouchOneByOne) {
             continue;
         }
-        // Nodes outside the tree (removed, or in a scene not shown) hear nothing.
-        auto found = drawOrder.find(listener->node());
-        if (found != drawOrder.end()) {
-            ranked.push_back(
-                {found->second, i, static_cast<EventListenerTouchOneByOne*>(listener)});
+        const std::size_t index = drawIndex.at(listener->node());
+        if (index != outside) {
+            ranked.push_back({index, i, static_cast<EventListenerTouchOneByOne*>(listener)});
         }
     }
     std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
