@@ -93,11 +93,11 @@ engine::Vec2 GameWindow::toDesign(float windowX, float windowY) const {
     return {u * window.width, (1.0f - v) * window.height};
 }
 
-engine::Vec2 GameWindow::fingerToDesign(float x, float y) const {
-    int windowWidth = 0;
-    int windowHeight = 0;
-    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-    return toDesign(x * static_cast<float>(windowWidth), y * static_cast<float>(windowHeight));
+engine::Size GameWindow::pointSize() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    return {static_cast<float>(width), static_cast<float>(height)};
 }
 
 } // namespace desktop

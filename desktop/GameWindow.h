@@ -34,10 +34,10 @@ class GameWindow {
     [[nodiscard]] engine::Renderer* frame();
     void present();
 
-    // A point in window coordinates, and a finger's place as fractions of the window, in the
-    // game's design units.
+    // A point in window coordinates, in the game's design units.
     [[nodiscard]] engine::Vec2 toDesign(float windowX, float windowY) const;
-    [[nodiscard]] engine::Vec2 fingerToDesign(float x, float y) const;
+    // The window's size in the points its events use.
+    [[nodiscard]] engine::Size pointSize() const;
 
   private:
     int deviceWidth_;

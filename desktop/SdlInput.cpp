@@ -112,23 +112,63 @@ engine::Rect letterbox(float areaWidth, float areaHeight, int deviceWidth, int d
             height};
 }
 
-std::optional<FingerIds::Touch> FingerIds::touchOf(const SDL_Event& event) {
-    const auto finger = static_cast<std::int64_t>(event.tfinger.fingerId);
-    if (event.type == SDL_FINGERDOWN) {
-        const int id = next_++;
-        ids_[finger] = id;
-        return Touch{engine::TouchPhase::Began, id};
+std::optional<PointerTouches::Touch> PointerTouches::touchOf(const SDL_Event& event,
+                                                             int windowWidth, int windowHeight) {
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+        return mouseTouch(event);
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        return fingerTouch(event, windowWidth, windowHeight);
+    default:
+        return std::nullopt;
     }
-    const auto found = ids_.find(finger);
-    if (found == ids_.end()) {
+}
+
+std::optional<PointerTouches::Touch> PointerTouches::mouseTouch(const SDL_Event& event) {
+    constexpr int mouse = 0;
+    if (event.type == SDL_MOUSEMOTION) {
+        if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) {
+            return std::nullopt;
+        }
+        return Touch{engine::TouchPhase::Moved, mouse, static_cast<float>(event.motion.x),
+                     static_cast<float>(event.motion.y)};
+    }
+    if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) {
+        return std::nullopt;
+    }
+    const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+    if (down == mouseDown_) {
+        return std::nullopt;
+    }
+    mouseDown_ = down;
+    return Touch{down ? engine::TouchPhase::Began : engine::TouchPhase::Ended, mouse,
+                 static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+}
+
+std::optional<PointerTouches::Touch>
+PointerTouches::fingerTouch(const SDL_Event& event, int windowWidth, int windowHeight) {
+    const auto finger = static_cast<std::int64_t>(event.tfinger.fingerId);
+    const float x = event.tfinger.x * static_cast<float>(windowWidth);
+    const float y = event.tfinger.y * static_cast<float>(windowHeight);
+    if (event.type == SDL_FINGERDOWN) {
+        const int id = nextFinger_++;
+        fingerIds_[finger] = id;
+        return Touch{engine::TouchPhase::Began, id, x, y};
+    }
+    const auto found = fingerIds_.find(finger);
+    if (found == fingerIds_.end()) {
         return std::nullopt;
     }
     const int id = found->second;
     if (event.type == SDL_FINGERMOTION) {
-        return Touch{engine::TouchPhase::Moved, id};
+        return Touch{engine::TouchPhase::Moved, id, x, y};
     }
-    ids_.erase(found);
-    return Touch{engine::TouchPhase::Ended, id};
+    fingerIds_.erase(found);
+    return Touch{engine::TouchPhase::Ended, id, x, y};
 }
 
 } // namespace desktop

@@ -26,21 +26,32 @@ void handleGamepadEvent(const SDL_Event& event, KeyControls& controls);
 [[nodiscard]] engine::Rect letterbox(float areaWidth, float areaHeight, int deviceWidth,
                                      int deviceHeight);
 
-// SDL's finger ids to the small touch ids the game sees: a new id for every finger that goes
-// down (the mouse is 0), kept until it goes up.
-class FingerIds {
+// SDL's pointer events as the game's touches, for the window and the page alike: the mouse's
+// left button is touch 0 (SDL's mouse copies of finger events are dropped), and every finger
+// that goes down gets a new id from 1, kept until it goes up.
+class PointerTouches {
   public:
     struct Touch {
         engine::TouchPhase phase;
         int id;
+        // In the window's points: fingers, which SDL gives as fractions of the window, are
+        // scaled by its size.
+        float x;
+        float y;
     };
-    // The touch a finger event makes; nothing for a finger never seen going down.
-    [[nodiscard]] std::optional<Touch> touchOf(const SDL_Event& event);
-    [[nodiscard]] bool anyDown() const { return !ids_.empty(); }
+    // The touch an event makes; nothing for other events, other buttons, a second press of a
+    // held button or a finger never seen going down.
+    [[nodiscard]] std::optional<Touch> touchOf(const SDL_Event& event, int windowWidth,
+                                               int windowHeight);
+    [[nodiscard]] bool anyDown() const { return mouseDown_ || !fingerIds_.empty(); }
 
   private:
-    std::map<std::int64_t, int> ids_;
-    int next_ = 1;
+    std::optional<Touch> mouseTouch(const SDL_Event& event);
+    std::optional<Touch> fingerTouch(const SDL_Event& event, int windowWidth, int windowHeight);
+
+    bool mouseDown_ = false;
+    std::map<std::int64_t, int> fingerIds_;
+    int nextFinger_ = 1;
 };
 
 } // namespace desktop

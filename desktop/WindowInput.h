@@ -26,9 +26,8 @@ class WindowInput {
 
     const GameWindow& window_;
     InputRoute& route_;
-    bool mouseDown_ = false;
     KeyControls keys_;
-    FingerIds fingers_;
+    PointerTouches pointers_;
 };
 
 } // namespace desktop

@@ -33,7 +33,6 @@ constexpr double stepMilliseconds = 1000.0 / 60.0;
 // A longer gap (a tab switched away, a stalled page) is one step, not a burst of catch-up.
 constexpr double longGapMilliseconds = 200.0;
 constexpr int maxStepsPerDraw = 4;
-constexpr int mouseFinger = 0;
 // A window being dragged to a new size resizes the canvas many times; the view follows once
 // the size has held this long.
 constexpr double settleMilliseconds = 250.0;
@@ -243,7 +242,7 @@ bool WebLoop::relayoutWhenSettled(double now) {
     // Turned sideways, the game keeps its last portrait view.
     const bool follows = width < height && (width != frameWidth_ || height != frameHeight_);
     if (!follows || !resizedAt_ || now - *resizedAt_ < settleMilliseconds || hidden_ ||
-        !director.isAnimating() || mouseDown_ || fingers_.anyDown() || !director.hasView() ||
+        !director.isAnimating() || pointers_.anyDown() || !director.hasView() ||
         !relayout_.canRebuild()) {
         return false;
     }
@@ -303,44 +302,19 @@ void WebLoop::handleEvent(const SDL_Event& event) {
         return;
     }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        // Touches arrive as fingers below; SDL's mouse copies of them are dropped.
-        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) {
-            return;
-        }
-        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        if (down == mouseDown_) {
-            return;
-        }
-        mouseDown_ = down;
-        if (down) {
-            desktop::KeyControls::pointerDown();
-        }
-        director.queueTouch(
-            down ? engine::TouchPhase::Began : engine::TouchPhase::Ended, mouseFinger,
-            toDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
-        return;
-    }
+    case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEMOTION:
-        if (event.motion.which != SDL_TOUCH_MOUSEID && mouseDown_) {
-            director.queueTouch(
-                engine::TouchPhase::Moved, mouseFinger,
-                toDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
-        }
-        return;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
         int windowWidth = 0;
         int windowHeight = 0;
         SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-        const engine::Vec2 location = toDesign(event.tfinger.x * static_cast<float>(windowWidth),
-                                               event.tfinger.y * static_cast<float>(windowHeight));
-        if (event.type == SDL_FINGERDOWN) {
-            desktop::KeyControls::pointerDown();
-        }
-        if (const auto touch = fingers_.touchOf(event)) {
-            director.queueTouch(touch->phase, touch->id, location);
+        if (const auto touch = pointers_.touchOf(event, windowWidth, windowHeight)) {
+            if (touch->phase == engine::TouchPhase::Began) {
+                desktop::KeyControls::pointerDown();
+            }
+            director.queueTouch(touch->phase, touch->id, toDesign(touch->x, touch->y));
         }
         return;
     }

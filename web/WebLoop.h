@@ -84,9 +84,8 @@ class WebLoop {
     double last_ = 0;
     double pending_ = 0;
     bool hidden_ = false;
-    bool mouseDown_ = false;
     bool firstFrameShown_ = false;
-    desktop::FingerIds fingers_;
+    desktop::PointerTouches pointers_;
     desktop::KeyControls keys_;
     // What the data folder held when it was last handed to IndexedDB.
     std::uint64_t storeSignature_ = 0;
