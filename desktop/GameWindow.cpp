@@ -3,7 +3,6 @@
 #include "desktop/SdlInput.h"
 #include "engine/backends/sdl/WindowRenderer.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Director.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -87,10 +86,7 @@ void GameWindow::present() {
 }
 
 engine::Vec2 GameWindow::toDesign(float windowX, float windowY) const {
-    const engine::Size window = engine::Director::instance().windowSize();
-    const float u = (windowX - pointRect_.origin.x) / pointRect_.size.width;
-    const float v = (windowY - pointRect_.origin.y) / pointRect_.size.height;
-    return {u * window.width, (1.0f - v) * window.height};
+    return pointToDesign(pointRect_, windowX, windowY);
 }
 
 engine::Size GameWindow::pointSize() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/SdlInput.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vec2.h"
 
@@ -16,7 +17,7 @@ namespace desktop {
 
 // The SDL window and its renderer: device size times zoom, resizable with the device's aspect
 // kept (the frame is drawn into a texture and letterboxed), fullscreen on request.
-class GameWindow {
+class GameWindow final : public PointerSurface {
   public:
     GameWindow(int deviceWidth, int deviceHeight);
     GameWindow(const GameWindow&) = delete;
@@ -35,9 +36,9 @@ class GameWindow {
     void present();
 
     // A point in window coordinates, in the game's design units.
-    [[nodiscard]] engine::Vec2 toDesign(float windowX, float windowY) const;
+    [[nodiscard]] engine::Vec2 toDesign(float windowX, float windowY) const override;
     // The window's size in the points its events use.
-    [[nodiscard]] engine::Size pointSize() const;
+    [[nodiscard]] engine::Size pointSize() const override;
 
   private:
     int deviceWidth_;

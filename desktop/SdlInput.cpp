@@ -1,6 +1,7 @@
 #include "desktop/SdlInput.h"
 
 #include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,6 +111,13 @@ engine::Rect letterbox(float areaWidth, float areaHeight, int deviceWidth, int d
     const float height = std::max(1.0f, std::floor(static_cast<float>(deviceHeight) * scale));
     return {std::floor((areaWidth - width) / 2), std::floor((areaHeight - height) / 2), width,
             height};
+}
+
+engine::Vec2 pointToDesign(const engine::Rect& frame, float x, float y) {
+    const engine::Size window = engine::Director::instance().windowSize();
+    const float u = (x - frame.origin.x) / frame.size.width;
+    const float v = (y - frame.origin.y) / frame.size.height;
+    return {u * window.width, (1.0f - v) * window.height};
 }
 
 std::optional<PointerTouches::Touch> PointerTouches::touchOf(const SDL_Event& event,

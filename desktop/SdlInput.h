@@ -25,6 +25,20 @@ void handleGamepadEvent(const SDL_Event& event, KeyControls& controls);
 // The largest rectangle of the device's aspect centred in an area.
 [[nodiscard]] engine::Rect letterbox(float areaWidth, float areaHeight, int deviceWidth,
                                      int deviceHeight);
+// A point of a window, whose frame is drawn in `frame` (letterbox's rectangle), in the game's
+// design units (y up).
+[[nodiscard]] engine::Vec2 pointToDesign(const engine::Rect& frame, float x, float y);
+
+// What a window tells the input read from it: its size in the points its events use, and
+// where a point of it lands in the game's design units.
+class PointerSurface {
+  public:
+    [[nodiscard]] virtual engine::Size pointSize() const = 0;
+    [[nodiscard]] virtual engine::Vec2 toDesign(float windowX, float windowY) const = 0;
+
+  protected:
+    ~PointerSurface() = default;
+};
 
 // SDL's pointer events as the game's touches, for the window and the page alike: the mouse's
 // left button is touch 0 (SDL's mouse copies of finger events are dropped), and every finger

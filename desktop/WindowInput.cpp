@@ -1,20 +1,16 @@
 #include "desktop/WindowInput.h"
 
-#include "desktop/GameWindow.h"
-#include "desktop/InputRoute.h"
 #include "desktop/SdlInput.h"
 #include "engine/scene/Director.h"
 
 #include <SDL.h>
 #include <optional>
+#include <utility>
 
 namespace desktop {
 
-WindowInput::WindowInput(const GameWindow& window, InputRoute& route)
-    : window_(window), route_(route),
-      keys_([&route](engine::TouchPhase phase, int finger, engine::Vec2 location) {
-          route.touch(phase, finger, location);
-      }) {}
+WindowInput::WindowInput(const PointerSurface& surface, KeyControls::TouchSink touches)
+    : surface_(surface), touches_(touches), keys_(std::move(touches)) {}
 
 void WindowInput::handleKey(const SDL_Event& event) {
     const bool pressed = event.type == SDL_KEYDOWN;
@@ -39,13 +35,13 @@ void WindowInput::handle(const SDL_Event& event) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-        const engine::Size points = window_.pointSize();
+        const engine::Size points = surface_.pointSize();
         if (const auto touch = pointers_.touchOf(event, static_cast<int>(points.width),
                                                  static_cast<int>(points.height))) {
             if (touch->phase == engine::TouchPhase::Began) {
                 KeyControls::pointerDown();
             }
-            route_.touch(touch->phase, touch->id, window_.toDesign(touch->x, touch->y));
+            touches_(touch->phase, touch->id, surface_.toDesign(touch->x, touch->y));
         }
         return;
     }

@@ -7,25 +7,23 @@ union SDL_Event;
 
 namespace desktop {
 
-class GameWindow;
-class InputRoute;
-
-// The player's input in a window, as the game takes it: the left mouse button and fingers as
-// touches, keys as the director's key events, and keys and gamepad buttons as focus moves
-// and presses (KeyControls).
+// The player's input in a window or a page, as the game takes it: the left mouse button and
+// fingers as touches, keys as the director's key events, and keys and gamepad buttons as focus
+// moves and presses (KeyControls). Key repeats are the caller's to drop.
 class WindowInput {
   public:
-    // Both outlive the input.
-    WindowInput(const GameWindow& window, InputRoute& route);
+    // The surface outlives the input; every touch it makes goes to `touches`.
+    WindowInput(const PointerSurface& surface, KeyControls::TouchSink touches);
 
     // A key, mouse, finger or gamepad event; other events are left alone.
     void handle(const SDL_Event& event);
+    [[nodiscard]] bool anyPointerDown() const { return pointers_.anyDown(); }
 
   private:
     void handleKey(const SDL_Event& event);
 
-    const GameWindow& window_;
-    InputRoute& route_;
+    const PointerSurface& surface_;
+    KeyControls::TouchSink touches_;
     KeyControls keys_;
     PointerTouches pointers_;
 };

@@ -69,7 +69,10 @@ class WindowLoop final : public FrameLoop {
     GameWindow window_;
     engine::NullRenderer nullRenderer_;
     InputRoute route_;
-    WindowInput input_{window_, route_};
+    WindowInput input_{window_,
+                       [this](engine::TouchPhase phase, int finger, engine::Vec2 location) {
+                           route_.touch(phase, finger, location);
+                       }};
     WindowCaptures captures_;
     bool quit_ = false;
 };

@@ -71,7 +71,7 @@ std::uint64_t folderSignature(const std::string& folder) {
 
 WebLoop::WebLoop(engine::Application& application, Relayout relayout)
     : application_(application), relayout_(std::move(relayout)),
-      keys_([](engine::TouchPhase phase, int finger, engine::Vec2 location) {
+      input_(*this, [](engine::TouchPhase phase, int finger, engine::Vec2 location) {
           engine::Director::instance().queueTouch(phase, finger, location);
       }) {}
 
@@ -242,7 +242,7 @@ bool WebLoop::relayoutWhenSettled(double now) {
     // Turned sideways, the game keeps its last portrait view.
     const bool follows = width < height && (width != frameWidth_ || height != frameHeight_);
     if (!follows || !resizedAt_ || now - *resizedAt_ < settleMilliseconds || hidden_ ||
-        !director.isAnimating() || pointers_.anyDown() || !director.hasView() ||
+        !director.isAnimating() || input_.anyPointerDown() || !director.hasView() ||
         !relayout_.canRebuild()) {
         return false;
     }
@@ -270,14 +270,17 @@ bool WebLoop::relayoutWhenSettled(double now) {
 }
 
 engine::Vec2 WebLoop::toDesign(float windowX, float windowY) const {
-    const engine::Size window = engine::Director::instance().windowSize();
-    const float u = (windowX - pointRect_.origin.x) / pointRect_.size.width;
-    const float v = (windowY - pointRect_.origin.y) / pointRect_.size.height;
-    return {u * window.width, (1.0f - v) * window.height};
+    return desktop::pointToDesign(pointRect_, windowX, windowY);
+}
+
+engine::Size WebLoop::pointSize() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    return {static_cast<float>(width), static_cast<float>(height)};
 }
 
 void WebLoop::handleEvent(const SDL_Event& event) {
-    engine::Director& director = engine::Director::instance();
     switch (event.type) {
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -286,40 +289,13 @@ void WebLoop::handleEvent(const SDL_Event& event) {
         }
         return;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        if (event.key.repeat) {
-            return;
-        }
-        const bool pressed = event.type == SDL_KEYDOWN;
-        const SDL_Keycode key = event.key.keysym.sym;
-        if (const engine::KeyCode code = desktop::keyCodeOf(key);
-            code != engine::KeyCode::Unknown) {
-            director.queueKey(code, pressed);
-        }
-        if (const auto control = desktop::controlOfKey(key, event.key.keysym.mod)) {
-            keys_.control(*control, pressed);
+    case SDL_KEYUP:
+        if (!event.key.repeat) {
+            input_.handle(event);
         }
         return;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEMOTION:
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-        int windowWidth = 0;
-        int windowHeight = 0;
-        SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-        if (const auto touch = pointers_.touchOf(event, windowWidth, windowHeight)) {
-            if (touch->phase == engine::TouchPhase::Began) {
-                desktop::KeyControls::pointerDown();
-            }
-            director.queueTouch(touch->phase, touch->id, toDesign(touch->x, touch->y));
-        }
-        return;
-    }
     default:
-        desktop::handleGamepadEvent(event, keys_);
+        input_.handle(event);
         return;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desktop/KeyControls.h"
 #include "desktop/SdlInput.h"
+#include "desktop/WindowInput.h"
 #include "engine/base/RefPtr.h"
 #include "engine/events/Touch.h"
 #include "engine/math/Rect.h"
@@ -40,7 +40,7 @@ struct Relayout {
 // new frame and the rebuilt scene fills the canvas. A landscape canvas keeps the last
 // portrait view, with bars at the sides; a page that opens landscape gets a 9:16 portrait frame
 // of the canvas's height.
-class WebLoop {
+class WebLoop final : private desktop::PointerSurface {
   public:
     // The application outlives the loop.
     WebLoop(engine::Application& application, Relayout relayout);
@@ -66,7 +66,8 @@ class WebLoop {
     // True while a scene rebuilt for a new view waits to replace the running one: the input
     // meanwhile stays with SDL, so none of it reaches the scene laid out for the old view.
     bool relayoutWhenSettled(double now);
-    [[nodiscard]] engine::Vec2 toDesign(float windowX, float windowY) const;
+    [[nodiscard]] engine::Vec2 toDesign(float windowX, float windowY) const override;
+    [[nodiscard]] engine::Size pointSize() const override;
     void syncStoreIfChanged();
 
     engine::Application& application_;
@@ -85,8 +86,7 @@ class WebLoop {
     double pending_ = 0;
     bool hidden_ = false;
     bool firstFrameShown_ = false;
-    desktop::PointerTouches pointers_;
-    desktop::KeyControls keys_;
+    desktop::WindowInput input_;
     // What the data folder held when it was last handed to IndexedDB.
     std::uint64_t storeSignature_ = 0;
 };
